@@ -1,0 +1,58 @@
+# Helpers that keep each folder's CMakeLists.txt to a line or two. Sources are globbed, so a new
+# file needs no edit here.
+
+# clanktide_library(<target> [DEPS <targets>...])
+# A library of every .cpp in the calling folder; its include root is Sources/.
+function(clanktide_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.hpp)
+  if(sources)
+    add_library(${target} STATIC ${sources} ${headers})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/Sources)
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${target} INTERFACE ${headers})
+    target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR}/Sources)
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# clanktide_tests(<target> [DISPLAY] DEPS <targets>...)
+# One GoogleTest executable of every *Tests.cpp in the calling folder. Headless tests are discovered
+# one by one under the `unit` label; DISPLAY tests run as one test under xvfb-run with the
+# `display` label.
+function(clanktide_tests target)
+  cmake_parse_arguments(ARG "DISPLAY" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Tests.cpp
+                                      ${CMAKE_CURRENT_SOURCE_DIR}/*Support.cpp)
+  add_executable(${target} ${sources})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/Tests)
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE
+    CLANKTIDE_FIXTURES="${CMAKE_SOURCE_DIR}/Tests/Fixtures"
+    CLANKTIDE_SOURCE_ROOT="${CMAKE_SOURCE_DIR}")
+  if(ARG_DISPLAY)
+    add_test(NAME ${target}
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 1920x1200x24" $<TARGET_FILE:${target}>)
+    set_tests_properties(${target} PROPERTIES LABELS display TIMEOUT 900)
+  else()
+    gtest_discover_tests(${target} PROPERTIES LABELS unit TIMEOUT 300 DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()
+
+# clanktide_benchmarks(<target> DEPS <targets>...)
+# One Google Benchmark executable of every *Benchmarks.cpp in the calling folder, labelled `bench`.
+function(clanktide_benchmarks target)
+  cmake_parse_arguments(ARG "DISPLAY" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Benchmarks.cpp)
+  add_executable(${target} ${sources})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/Tests)
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  if(ARG_DISPLAY)
+    add_test(NAME ${target} COMMAND ${XVFB_RUN} -a -s "-screen 0 1920x1200x24" $<TARGET_FILE:${target}>)
+  else()
+    add_test(NAME ${target} COMMAND ${target})
+  endif()
+  set_tests_properties(${target} PROPERTIES LABELS bench TIMEOUT 1800)
+endfunction()
