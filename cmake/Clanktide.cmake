@@ -1,16 +1,17 @@
 # Helpers that keep each folder's CMakeLists.txt to a line or two. Sources are globbed, so a new
 # file needs no edit here.
 
-# clanktide_library(<target> [DEPS <targets>...])
-# A library of every .cpp in the calling folder; its include root is Sources/.
+# clanktide_library(<target> [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
+# A library of every .cpp in the calling folder; its include root is Sources/. PRIVATE_DEPS are
+# seen by the .cpp files only (Qt and GL stay out of public headers).
 function(clanktide_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.hpp)
   if(sources)
     add_library(${target} STATIC ${sources} ${headers})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/Sources)
-    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   else()
     add_library(${target} INTERFACE ${headers})
     target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR}/Sources)
@@ -26,6 +27,9 @@ function(clanktide_tests target)
   cmake_parse_arguments(ARG "DISPLAY" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Tests.cpp
                                       ${CMAKE_CURRENT_SOURCE_DIR}/*Support.cpp)
+  if(NOT sources)
+    return()
+  endif()
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/Tests)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
@@ -46,6 +50,9 @@ endfunction()
 function(clanktide_benchmarks target)
   cmake_parse_arguments(ARG "DISPLAY" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Benchmarks.cpp)
+  if(NOT sources)
+    return()
+  endif()
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/Tests)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
