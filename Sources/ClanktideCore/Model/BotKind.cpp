@@ -1,0 +1,46 @@
+#include "ClanktideCore/Model/BotKind.hpp"
+
+#include "ClanktideCore/Model/KeyCode.hpp"
+
+namespace clanktide {
+
+namespace {
+
+constexpr std::array<std::string_view, BotKind::count> ids{
+    "kilnjaw",  "slagbar", "keel",      "dropforge", "wedge",     "brasscap", "triarch",   "redshift",
+    "splitjaw", "rivet",   "jackknife", "mandible",  "sawbridge", "compass",  "razorwake",
+};
+
+// Number keys of the legacy machines, in declaration order; blueprint machines have none.
+constexpr std::array<std::uint16_t, 5> numberKeys{
+    KeyCode::digit1, KeyCode::digit2, KeyCode::digit3, KeyCode::digit4, KeyCode::digit5,
+};
+
+} // namespace
+
+std::string_view BotKind::rawValue() const { return ids[index()]; }
+
+std::optional<BotKind> BotKind::fromRawValue(std::string_view id)
+{
+    for (BotKind kind : allCases())
+        if (kind.rawValue() == id) return kind;
+    return std::nullopt;
+}
+
+const std::array<BotKind, BotKind::count>& BotKind::allCases()
+{
+    static constexpr std::array<BotKind, count> cases{
+        kilnjaw,  slagbar, keel,      dropforge, wedge,     brasscap, triarch,   redshift,
+        splitjaw, rivet,   jackknife, mandible,  sawbridge, compass,  razorwake,
+    };
+    return cases;
+}
+
+std::optional<BotKind> BotKind::from(std::uint16_t numberKey)
+{
+    for (BotKind kind : allCases())
+        if (kind.index() < numberKeys.size() && numberKeys[kind.index()] == numberKey) return kind;
+    return std::nullopt;
+}
+
+} // namespace clanktide
