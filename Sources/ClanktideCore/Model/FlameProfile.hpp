@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ClanktideCore/Model/BotKind.hpp"
+
 namespace clanktide {
 
 // A machine's flame constants.
@@ -12,6 +14,19 @@ struct FlameProfile {
     double recharge = 12;
     // Length of the flame cone at scale 1.
     double range = 40;
+
+    // Every machine carries one; only the short torch and the long lance differ from the common jet.
+    static constexpr FlameProfile forKind(BotKind kind)
+    {
+        switch (kind) {
+        case BotKind::splitjaw:
+            return {80, 1.5, 13.5, 28};
+        case BotKind::compass:
+            return {24, 5, 10, 56};
+        default:
+            return {};
+        }
+    }
 
     friend constexpr bool operator==(FlameProfile, FlameProfile) = default;
 };
