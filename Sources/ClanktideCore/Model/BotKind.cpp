@@ -1,5 +1,6 @@
 #include "ClanktideCore/Model/BotKind.hpp"
 
+#include "ClanktideCore/Model/BattleGear.hpp"
 #include "ClanktideCore/Model/KeyCode.hpp"
 
 namespace clanktide {
@@ -14,6 +15,17 @@ constexpr std::array<std::string_view, BotKind::count> ids{
 // Number keys of the legacy machines, in declaration order; blueprint machines have none.
 constexpr std::array<std::uint16_t, 5> numberKeys{
     KeyCode::digit1, KeyCode::digit2, KeyCode::digit3, KeyCode::digit4, KeyCode::digit5,
+};
+
+using enum BattleGear::Value;
+constexpr std::array<BattleGear, BotKind::count> gears{
+    drone, missiles, hook, weight, oil, shock, shock, missiles, flame, flame, net, malware, saw, flame, laser,
+};
+
+// Drums, bars and disks spin; hammers, wedges and the stroke mechanisms (plate, jaws, the saws'
+// committed arc) do not.
+constexpr std::array<bool, BotKind::count> continuousSpinners{
+    true, true, true, false, false, true, true, true, true, true, false, false, false, true, true,
 };
 
 } // namespace
@@ -42,5 +54,9 @@ std::optional<BotKind> BotKind::from(std::uint16_t numberKey)
         if (kind.index() < numberKeys.size() && numberKeys[kind.index()] == numberKey) return kind;
     return std::nullopt;
 }
+
+BattleGear BotKind::gear() const { return gears[index()]; }
+
+bool BotKind::continuousSpinner() const { return continuousSpinners[index()]; }
 
 } // namespace clanktide

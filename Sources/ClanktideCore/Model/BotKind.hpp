@@ -9,6 +9,8 @@
 
 namespace clanktide {
 
+class BattleGear;
+
 // One of the fifteen fighting machines. Usable like an enumeration (`BotKind::keel`, switch),
 // with the machine's id and lookups attached. Comparisons go through the enumeration.
 class BotKind {
@@ -55,6 +57,11 @@ public:
 
     // The first five machines have hand-written shapes; the other ten are built from blueprints.
     constexpr bool isLegacy() const { return index() < 5; }
+
+    // The special gear the machine carries.
+    BattleGear gear() const;
+    // Whether the primary weapon turns continuously rather than in strokes.
+    bool continuousSpinner() const;
 
 private:
     Value value_ = Value::kilnjaw;

@@ -1,5 +1,6 @@
 #include "ClanktideCore/Model/BotSelection.hpp"
 
+#include "ClanktideCore/Model/BattleGear.hpp"
 #include "ClanktideCore/Model/BotIdentity.hpp"
 
 namespace clanktide {
@@ -21,6 +22,10 @@ std::string BotSelection::displayName() const
 const std::string& BotSelection::weaponName() const { return BotIdentity::of(kind).weaponName; }
 
 const std::string& BotSelection::tradeoff() const { return BotIdentity::of(kind).specialty; }
+
+std::string_view BotSelection::specialName() const { return kind.gear().rawValue(); }
+
+std::string_view BotSelection::specialBriefing() const { return kind.gear().briefing(); }
 
 const std::array<BotSelection, BotKind::count>& BotSelection::allCases()
 {

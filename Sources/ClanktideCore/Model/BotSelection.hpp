@@ -21,6 +21,9 @@ struct BotSelection {
     std::string displayName() const;
     const std::string& weaponName() const;
     const std::string& tradeoff() const;
+    // The display name and briefing of the machine's special gear.
+    std::string_view specialName() const;
+    std::string_view specialBriefing() const;
 
     // One selection per machine, in machine order; roster tiles are addressed by index into it.
     static const std::array<BotSelection, BotKind::count>& allCases();
