@@ -31,30 +31,30 @@ template <typename Sink> void clipAbove(std::span<const Point> polygon, double y
     }
 }
 
-std::vector<Point> strip(double x0, double x1)
+Polygon strip(double x0, double x1)
 {
     return {{x0, -stripHalfWidth}, {x1, -stripHalfWidth}, {x1, stripHalfWidth}, {x0, stripHalfWidth}};
 }
 
 } // namespace
 
-std::vector<Point> aboveFloor(std::span<const Point> polygon, double height)
+Polygon aboveFloor(std::span<const Point> polygon, double height)
 {
-    std::vector<Point> result;
+    Polygon result;
     if (polygon.empty()) return result;
     clipAbove(polygon, height, [&](Point p) { result.push_back(p); });
     return result;
 }
 
-std::vector<std::vector<Point>> exposedPolygons(double exposure, double bladePhase)
+PolygonList exposedPolygons(double exposure, double bladePhase)
 {
-    std::vector<std::vector<Point>> polygons;
+    PolygonList polygons;
     if (!(exposure > 0)) return polygons;
     double sink = (1 - std::min(exposure, 1.0)) * toothReach;
     polygons.reserve(1 + toothCount);
 
     double c = bladeRadius * bladeRadius - sink * sink;
-    polygons.push_back(c > 0 ? strip(-std::sqrt(c), std::sqrt(c)) : std::vector<Point>{});
+    polygons.push_back(c > 0 ? strip(-std::sqrt(c), std::sqrt(c)) : Polygon{});
 
     for (int i = 0; i < toothCount; ++i) {
         double angle = bladePhase + i * std::numbers::pi / 6;
@@ -71,7 +71,7 @@ std::vector<std::vector<Point>> exposedPolygons(double exposure, double bladePha
         }
         auto [lo, hi] = std::minmax_element(above.points.begin(), above.points.begin() + above.count,
                                             [](Point a, Point b) { return a.x < b.x; });
-        polygons.push_back(lo->x < hi->x ? strip(lo->x, hi->x) : std::vector<Point>{});
+        polygons.push_back(lo->x < hi->x ? strip(lo->x, hi->x) : Polygon{});
     }
     return polygons;
 }

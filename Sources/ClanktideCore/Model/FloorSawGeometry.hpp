@@ -1,9 +1,8 @@
 #pragma once
 
-#include "Platform/Geometry/Point.hpp"
+#include "ClanktideCore/Model/ContactGeometry.hpp"
 
 #include <span>
-#include <vector>
 
 // The cutting footprint of a pop-up floor saw. The blade is a vertical disc of radius 22 with twelve
 // teeth reaching radius 26; exposure e puts the floor line (1 − e)·26 above the blade's centre, and
@@ -19,11 +18,11 @@ constexpr int toothCount = 12;
 constexpr double stripHalfWidth = 2;
 
 // The part of `polygon` (in the blade's plane) strictly above `height`. The polygon must not be empty.
-std::vector<Point> aboveFloor(std::span<const Point> polygon, double height);
+Polygon aboveFloor(std::span<const Point> polygon, double height);
 
 // Nothing when the saw is not out; otherwise exactly 1 + toothCount entries in the saw's floor
 // frame: the blade's strip, then tooth 0 … 11. An entry whose part is below the floor is empty, so
 // entry k always belongs to the same tooth.
-std::vector<std::vector<Point>> exposedPolygons(double exposure, double bladePhase);
+PolygonList exposedPolygons(double exposure, double bladePhase);
 
 } // namespace clanktide::FloorSawGeometry
