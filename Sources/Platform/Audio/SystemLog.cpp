@@ -1,0 +1,18 @@
+#include "Platform/Audio/SystemLog.hpp"
+
+#include <syslog.h>
+
+#include <cstdio>
+#include <string>
+
+namespace platform::audio {
+
+void writeSystemLog(std::string_view line)
+{
+    const std::string text(line);
+    openlog("Clanktide", LOG_NDELAY, LOG_USER);
+    syslog(LOG_NOTICE, "%s", text.c_str());
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+} // namespace platform::audio

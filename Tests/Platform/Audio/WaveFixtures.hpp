@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Platform/Audio/PcmBuffer.hpp"
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+namespace audiotest {
+
+// A fresh folder under the system temp folder, removed with the object.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "clanktide-audio-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempFolder() { std::filesystem::remove_all(path_); }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline platform::audio::PcmBuffer tone(double seconds, double frequency = 440, float amplitude = 0.5f,
+                                       platform::audio::AudioFormat format = {})
+{
+    platform::audio::PcmBuffer buffer{format, {}};
+    const auto frames = std::size_t(std::lround(seconds * format.sampleRate));
+    buffer.channels.assign(std::size_t(format.channelCount), std::vector<float>(frames));
+    for (auto& channel : buffer.channels)
+        for (std::size_t i = 0; i < frames; ++i)
+            channel[i] =
+                amplitude * float(std::sin(2 * std::numbers::pi * frequency * double(i) / format.sampleRate));
+    return buffer;
+}
+
+inline void writeWave(const std::filesystem::path& path, const platform::audio::PcmBuffer& buffer,
+                      int encoding = SF_FORMAT_PCM_16)
+{
+    SF_INFO info{};
+    info.samplerate = int(buffer.format.sampleRate);
+    info.channels = buffer.format.channelCount;
+    info.format = SF_FORMAT_WAV | encoding;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file) throw std::runtime_error("cannot write " + path.string());
+    const std::size_t frames = buffer.frameLength();
+    const auto channels = std::size_t(info.channels);
+    std::vector<float> interleaved(frames * channels);
+    for (std::size_t f = 0; f < frames; ++f)
+        for (std::size_t c = 0; c < channels; ++c)
+            interleaved[f * channels + c] = buffer.channels[c][f];
+    sf_writef_float(file, interleaved.data(), sf_count_t(frames));
+    sf_close(file);
+}
+
+inline void writeText(const std::filesystem::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+} // namespace audiotest
