@@ -10,6 +10,7 @@
 namespace clanktide {
 
 class BattleGear;
+class BotBlueprint;
 
 // One of the fifteen fighting machines. Usable like an enumeration (`BotKind::keel`, switch),
 // with the machine's id and lookups attached. Comparisons go through the enumeration.
@@ -57,6 +58,8 @@ public:
 
     // The first five machines have hand-written shapes; the other ten are built from blueprints.
     constexpr bool isLegacy() const { return index() < 5; }
+    // The machine's blueprint, kept for the process; null for the legacy machines.
+    const BotBlueprint* blueprint() const;
 
     // The special gear the machine carries.
     BattleGear gear() const;

@@ -52,9 +52,10 @@ TEST(BotKind, NumberKeysPickTheLegacyMachines)
     for (const Case& c : cases)
         EXPECT_EQ(BotKind::from(c.code), c.kind) << c.code;
 
-    for (unsigned code = 0; code <= 0xffff; ++code)
-        if (auto kind = BotKind::from(static_cast<std::uint16_t>(code)))
-            EXPECT_TRUE(kind->isLegacy()) << code;
+    for (unsigned code = 0; code <= 0xffff; ++code) {
+        auto kind = BotKind::from(static_cast<std::uint16_t>(code));
+        EXPECT_TRUE(!kind || kind->isLegacy()) << code;
+    }
 }
 
 TEST(BotIdentity, CatalogueHoldsEveryMachineWordForWord)
