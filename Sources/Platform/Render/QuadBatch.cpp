@@ -1,0 +1,79 @@
+#include "Platform/Render/QuadBatch.hpp"
+
+#include "Platform/Render/GlApi.hpp"
+
+#include <cstddef>
+
+namespace platform::render {
+
+QuadBatch::~QuadBatch()
+{
+    // The context is kept for the process; a batch dies with its renderer while it is alive.
+    if (!vertexArray_ || !QOpenGLContext::currentContext()) return;
+    auto& f = gl::functions();
+    f.glDeleteVertexArrays(1, &vertexArray_);
+    f.glDeleteBuffers(1, &vertexBuffer_);
+    f.glDeleteBuffers(1, &indexBuffer_);
+}
+
+void QuadBatch::abandon()
+{
+    vertexArray_ = vertexBuffer_ = indexBuffer_ = 0;
+    indexCapacity_ = 0;
+}
+
+void QuadBatch::ensureObjects(size_t quads)
+{
+    auto& f = gl::functions();
+    if (!vertexArray_) {
+        f.glGenVertexArrays(1, &vertexArray_);
+        f.glGenBuffers(1, &vertexBuffer_);
+        f.glGenBuffers(1, &indexBuffer_);
+        f.glBindVertexArray(vertexArray_);
+        f.glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+        auto attribute = [&](GLuint index, int size, size_t offset) {
+            f.glEnableVertexAttribArray(index);
+            f.glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                                    reinterpret_cast<const void*>(offset));
+        };
+        attribute(0, 2, offsetof(QuadVertex, x));
+        attribute(1, 2, offsetof(QuadVertex, s));
+        attribute(2, 2, offsetof(QuadVertex, u));
+        attribute(3, 4, offsetof(QuadVertex, r));
+        attribute(4, 4, offsetof(QuadVertex, sr));
+        attribute(5, 4, offsetof(QuadVertex, alpha));
+        f.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    }
+    f.glBindVertexArray(vertexArray_);
+    if (quads > indexCapacity_) {
+        size_t capacity = std::max<size_t>(indexCapacity_ * 2, std::max<size_t>(quads, 1024));
+        std::vector<std::uint32_t> indices;
+        indices.reserve(capacity * 6);
+        for (std::uint32_t q = 0; q < capacity; ++q) {
+            std::uint32_t o = q * 4;
+            indices.insert(indices.end(), {o, o + 1, o + 2, o + 2, o + 1, o + 3});
+        }
+        f.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+        f.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(std::uint32_t)),
+                       indices.data(), GL_STATIC_DRAW);
+        indexCapacity_ = capacity;
+    }
+}
+
+bool QuadBatch::flush()
+{
+    if (vertices_.empty()) return false;
+    size_t quads = vertices_.size() / 4;
+    ensureObjects(quads);
+    auto& f = gl::functions();
+    f.glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    // Fresh storage on every flush: rewriting storage a queued draw still reads would stall it.
+    f.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(QuadVertex)), vertices_.data(),
+                   GL_STREAM_DRAW);
+    f.glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_INT, nullptr);
+    ++drawCalls_;
+    vertices_.clear();
+    return true;
+}
+
+} // namespace platform::render

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace platform::render {
+
+// One corner of a drawn quad, laid out as the built-in vertex shader reads it.
+struct QuadVertex {
+    float x = 0, y = 0;                   // clip space
+    float s = 0, t = 0;                   // where the texture (or coverage) is sampled
+    float u = 0, v = 0;                   // the shader's texture coordinate, 0…1 y-up
+    float r = 1, g = 1, b = 1, a = 1;     // colour, straight alpha
+    float sr = 0, sg = 0, sb = 0, sa = 0; // a shape's stroke colour, straight alpha
+    float alpha = 1;                      // inherited alpha
+    float blendFactor = 0;                // colour-blend factor of a textured sprite
+    float kind = 0;                       // shader_source::kind…
+    float unused = 0;
+};
+
+// Quads gathered between state changes and drawn in one call. The renderer decides when a
+// change of program, texture, blend or crop forces a flush; the batch just streams corners.
+class QuadBatch {
+public:
+    QuadBatch() = default;
+    ~QuadBatch();
+    QuadBatch(const QuadBatch&) = delete;
+    QuadBatch& operator=(const QuadBatch&) = delete;
+
+    // Corners in the order bottom-left, bottom-right, top-left, top-right.
+    void add(const QuadVertex& bl, const QuadVertex& br, const QuadVertex& tl, const QuadVertex& tr)
+    {
+        vertices_.push_back(bl);
+        vertices_.push_back(br);
+        vertices_.push_back(tl);
+        vertices_.push_back(tr);
+    }
+    bool isEmpty() const { return vertices_.empty(); }
+    size_t quadCount() const { return vertices_.size() / 4; }
+
+    // Draws the gathered quads with whatever program and state are bound, then empties.
+    // Returns whether anything was drawn.
+    bool flush();
+    // How many draw calls flush has made.
+    std::uint64_t drawCalls() const { return drawCalls_; }
+
+    // Forgets GPU objects without deleting them (their context is gone).
+    void abandon();
+
+private:
+    void ensureObjects(size_t quads);
+
+    std::vector<QuadVertex> vertices_;
+    unsigned vertexArray_ = 0;
+    unsigned vertexBuffer_ = 0;
+    unsigned indexBuffer_ = 0;
+    size_t indexCapacity_ = 0;
+    std::uint64_t drawCalls_ = 0;
+};
+
+} // namespace platform::render

@@ -1,0 +1,119 @@
+#include "Platform/Render/RenderContext.hpp"
+
+#include "Platform/Render/GlApi.hpp"
+#include "Platform/Render/RenderError.hpp"
+
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QSurfaceFormat>
+
+#include <algorithm>
+
+namespace platform::render {
+
+namespace {
+
+// Past this a single target would take more than a gigabyte.
+constexpr int targetSizeCap = 16384;
+
+QSurfaceFormat contextFormat()
+{
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    format.setAlphaBufferSize(8);
+    return format;
+}
+
+} // namespace
+
+bool RenderContext::Impl::create()
+{
+    auto format = contextFormat();
+    context = new QOpenGLContext;
+    context->setFormat(format);
+    if (!context->create()) return destroy(), false;
+    auto got = context->format();
+    if (got.renderableType() == QSurfaceFormat::OpenGLES || got.version() < qMakePair(3, 3))
+        return destroy(), false;
+    surface = new QOffscreenSurface;
+    surface->setFormat(got);
+    surface->create();
+    if (!surface->isValid() || !context->makeCurrent(surface)) return destroy(), false;
+    auto& f = *context->extraFunctions();
+    GLint maxTexture = 0, maxRenderbuffer = 0;
+    f.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    f.glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbuffer);
+    maxTargetSize = std::min({int(maxTexture), int(maxRenderbuffer), targetSizeCap});
+    ++generation;
+    return true;
+}
+
+void RenderContext::Impl::destroy()
+{
+    if (context) context->doneCurrent();
+    delete context;
+    delete surface;
+    context = nullptr;
+    surface = nullptr;
+}
+
+void RenderContext::Impl::makeCurrent(QSurface* target)
+{
+    if (!target) target = surface;
+    if (context && QOpenGLContext::currentContext() == context && context->surface() == target) return;
+    if (context && context->isValid() && context->makeCurrent(target)) return;
+    // Lost (driver reset, device gone): remake once, so callers see a fresh generation.
+    destroy();
+    if (!create()) throw RenderError(RenderErrorCode::lostContext, "the context could not be remade");
+    if (target != nullptr && target != surface && !context->makeCurrent(target))
+        throw RenderError(RenderErrorCode::lostContext, "the context cannot draw on this surface");
+}
+
+RenderContext::RenderContext() : impl_(std::make_unique<Impl>()) {}
+
+RenderContext::~RenderContext() { impl_->destroy(); }
+
+RenderContext& RenderContext::shared()
+{
+    // Built once; a failed attempt is retried on the next call (a display may appear later).
+    // Kept for the whole process: tearing GL down among static destructors at exit races Qt's own.
+    static RenderContext* instance = nullptr;
+    if (instance) return *instance;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        throw RenderError(RenderErrorCode::noContext, "no GUI application");
+    std::unique_ptr<RenderContext> made(new RenderContext);
+    if (!made->impl_->create())
+        throw RenderError(RenderErrorCode::noContext, "OpenGL 3.3 is not available on this display");
+    instance = made.release();
+    return *instance;
+}
+
+void RenderContext::makeCurrent() { impl_->makeCurrent(nullptr); }
+
+std::uint64_t RenderContext::generation() const { return impl_->generation; }
+
+int RenderContext::maxTargetSize() const { return impl_->maxTargetSize; }
+
+std::string RenderContext::rendererName() const
+{
+    auto& ctx = const_cast<Impl&>(*impl_);
+    ctx.makeCurrent(nullptr);
+    auto* name = ctx.context->functions()->glGetString(GL_RENDERER);
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+namespace gl {
+
+QOpenGLExtraFunctions& functions() { return *RenderContext::shared().impl().context->extraFunctions(); }
+
+QOpenGLContext& qtContext() { return *RenderContext::shared().impl().context; }
+
+void makeCurrentOn(QSurface& surface) { RenderContext::shared().impl().makeCurrent(&surface); }
+
+} // namespace gl
+
+} // namespace platform::render
