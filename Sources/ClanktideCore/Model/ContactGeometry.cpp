@@ -1,5 +1,7 @@
 #include "ClanktideCore/Model/ContactGeometry.hpp"
 
+#include "ClanktideCore/Model/PolygonBuffer.hpp"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -58,24 +60,29 @@ Point crossing(Point prev, Point g, double sPrev, double s)
     return {prev.x + (g.x - prev.x) * sPrev / (sPrev - s), prev.y + (g.y - prev.y) * sPrev / (sPrev - s)};
 }
 
-// One clipping stage against the line a→b, keeping its left side (with the line) or its right side.
-template <bool keepLeft>
-void clipHalfPlane(std::span<const Point> input, Point a, Point b, ScratchPolygon& output)
+// One clipping stage against the line a→b, keeping its left side and the line itself; with a right
+// output, that side too in the same walk, as a second stage keeping the right side would give it. A
+// point on the line belongs to both.
+template <bool withRight>
+void clipHalfPlane(std::span<const Point> input, Point a, Point b, ScratchPolygon& left,
+                   ScratchPolygon* right)
 {
-    output.clear();
+    left.clear();
+    if constexpr (withRight) right->clear();
     if (input.empty()) return;
     const Vector edge = b - a;
     Point prev = input.back();
     double sPrev = edge.cross(prev - a);
-    bool prevIn = keepLeft ? sPrev >= 0 : sPrev <= 0;
     for (Point g : input) {
         const double s = edge.cross(g - a);
-        const bool in = keepLeft ? s >= 0 : s <= 0;
-        if (prevIn != in) output.push(crossing(prev, g, sPrev, s));
-        if (in) output.push(g);
+        if ((sPrev >= 0) != (s >= 0)) left.push(crossing(prev, g, sPrev, s));
+        if (s >= 0) left.push(g);
+        if constexpr (withRight) {
+            if ((sPrev <= 0) != (s <= 0)) right->push(crossing(prev, g, sPrev, s));
+            if (s <= 0) right->push(g);
+        }
         prev = g;
         sPrev = s;
-        prevIn = in;
     }
 }
 
@@ -87,7 +94,7 @@ std::span<const Point> clipConvex(std::span<const Point> subject, std::span<cons
     std::span<const Point> current = subject;
     ScratchPolygon* target = &first;
     for (std::size_t k = 0; k < clip.size(); ++k) {
-        clipHalfPlane<true>(current, clip[k], clip[(k + 1) % clip.size()], *target);
+        clipHalfPlane<false>(current, clip[k], clip[(k + 1) % clip.size()], *target, nullptr);
         current = target->points();
         if (current.empty()) break;
         target = target == &first ? &second : &first;
@@ -152,7 +159,7 @@ double area(std::span<const Point> polygon)
     double sum = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const Point p = polygon[i];
-        const Point q = polygon[(i + 1) % n];
+        const Point q = polygon[i + 1 == n ? 0 : i + 1];
         sum += p.x * q.y - q.x * p.y;
     }
     return sum / 2;
@@ -163,7 +170,13 @@ Polygon vertices(const Path& path) { return vertices(std::span<const PathElement
 Polygon vertices(std::span<const PathElement> elements)
 {
     using Kind = PathElement::Kind;
+    std::size_t capacity = 0;
+    for (const PathElement& e : elements) {
+        if (e.kind == Kind::move || e.kind == Kind::line) capacity += 1;
+        if (e.kind == Kind::quad || e.kind == Kind::cubic) capacity += curveSamples;
+    }
     Polygon out;
+    out.reserve(capacity);
     for (const PathElement& e : elements) {
         switch (e.kind) {
         case Kind::move:
@@ -217,7 +230,7 @@ bool contains(Point point, std::span<const Point> convex)
     const std::size_t n = convex.size();
     if (n < 3) return false;
     for (std::size_t i = 0; i < n; ++i) {
-        if (side(convex[i], convex[(i + 1) % n], point) < containmentSlack) return false;
+        if (side(convex[i], convex[i + 1 == n ? 0 : i + 1], point) < containmentSlack) return false;
     }
     return true;
 }
@@ -229,26 +242,41 @@ Polygon intersection(std::span<const Point> subject, std::span<const Point> clip
     return Polygon(result.begin(), result.end());
 }
 
-PolygonList subtract(std::span<const Point> subject, std::span<const Point> cutter)
+namespace {
+
+// Peels the subject along each cutter edge, handing every piece outside that edge to `keep`.
+template <typename Keep> void peel(std::span<const Point> subject, std::span<const Point> cutter, Keep keep)
 {
-    PolygonList pieces;
     ScratchPolygon outside, first, second;
     std::span<const Point> remainder = subject;
     ScratchPolygon* target = &first;
     for (std::size_t k = 0; k < cutter.size(); ++k) {
         const Point a = cutter[k];
         const Point b = cutter[(k + 1) % cutter.size()];
-        clipHalfPlane<false>(remainder, a, b, outside);
+        clipHalfPlane<true>(remainder, a, b, *target, &outside);
         const std::span<const Point> piece = outside.points();
-        if (piece.size() >= 3 && std::abs(area(piece)) > minimumPieceArea) {
-            pieces.emplace_back(piece.begin(), piece.end());
-        }
-        clipHalfPlane<true>(remainder, a, b, *target);
+        if (piece.size() >= 3 && std::abs(area(piece)) > minimumPieceArea) keep(piece);
         remainder = target->points();
         if (remainder.empty()) break;
         target = target == &first ? &second : &first;
     }
+}
+
+} // namespace
+
+PolygonList subtract(std::span<const Point> subject, std::span<const Point> cutter)
+{
+    PolygonList pieces;
+    // At most one piece per cutter edge.
+    pieces.reserve(cutter.size());
+    peel(subject, cutter,
+         [&](std::span<const Point> piece) { pieces.emplace_back(piece.begin(), piece.end()); });
     return pieces;
+}
+
+void subtract(std::span<const Point> subject, std::span<const Point> cutter, PolygonBuffer& into)
+{
+    peel(subject, cutter, [&](std::span<const Point> piece) { into.add(piece); });
 }
 
 std::optional<Separation> separation(std::span<const Point> a, std::span<const Point> b)
@@ -261,7 +289,7 @@ std::optional<Separation> separation(std::span<const Point> a, std::span<const P
     for (const std::span<const Point> polygon : {a, b}) {
         const std::size_t n = polygon.size();
         for (std::size_t i = 0; i < n; ++i) {
-            const Vector e = polygon[(i + 1) % n] - polygon[i];
+            const Vector e = polygon[i + 1 == n ? 0 : i + 1] - polygon[i];
             const double length = std::sqrt(e.dx * e.dx + e.dy * e.dy);
             if (length < degenerateEdgeLength) continue;
             Vector axis{-e.dy / length, e.dx / length};

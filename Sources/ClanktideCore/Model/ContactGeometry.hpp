@@ -15,6 +15,8 @@ namespace clanktide {
 using Polygon = std::vector<platform::geometry::Point>;
 using PolygonList = std::vector<Polygon>;
 
+class PolygonBuffer;
+
 // The shared polygon toolkit of collision, weapon contact, damage, flames and hazards. Pure
 // functions: they keep no state and allocate nothing beyond their results. Containment, clipping and
 // separation expect convex counter-clockwise polygons and do not check them. Callers rely on the
@@ -70,6 +72,8 @@ Polygon intersection(std::span<const Point> subject, std::span<const Point> clip
 // The subject minus a convex cutter as convex pieces (for a convex subject), at most one per cutter
 // edge in cutter order. An empty cutter removes everything.
 PolygonList subtract(std::span<const Point> subject, std::span<const Point> cutter);
+// The same pieces appended to a working buffer, for chains of subtractions that must not allocate.
+void subtract(std::span<const Point> subject, std::span<const Point> cutter, PolygonBuffer& into);
 
 // Separating-axis test of two convex polygons; absent when they are apart.
 std::optional<Separation> separation(std::span<const Point> a, std::span<const Point> b);
