@@ -18,12 +18,8 @@ BotBlueprint::BotBlueprint(PolygonList chassis, std::optional<PolygonList> occlu
       contactShadowSize_(contactShadowSize), mass_(mass)
 {
     PolygonList octagons;
-    for (const BotWheelSpec& wheel : wheels_) {
-        Polygon octagon = wheel.localPolygon();
-        for (Point& p : octagon)
-            p = {p.x + wheel.center.x, p.y + wheel.center.y};
-        octagons.push_back(std::move(octagon));
-    }
+    for (const BotWheelSpec& wheel : wheels_)
+        octagons.push_back(wheel.placedPolygon());
 
     occlusionHulls_ = occlusion ? std::move(*occlusion) : chassis;
     hulls_ = std::move(chassis);
@@ -78,8 +74,5 @@ std::vector<BotPartSpec> BotBlueprint::armorParts() const
 const clanktide::BotBlueprint* clanktide::BotKind::blueprint() const
 {
     if (isLegacy()) return nullptr;
-    const auto& catalog = BotBlueprint::catalog();
-    auto found = catalog.find(*this);
-    if (found == catalog.end()) missingMachine("blueprint catalogue", *this);
-    return &found->second;
+    return &machineEntry(BotBlueprint::catalog(), *this, "blueprint catalogue");
 }

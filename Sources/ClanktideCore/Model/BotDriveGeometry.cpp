@@ -124,10 +124,7 @@ const std::unordered_map<BotKind, BotDriveGeometry>& BotDriveGeometry::catalog()
 
 const BotDriveGeometry& BotDriveGeometry::of(BotKind kind)
 {
-    const auto& table = catalog();
-    auto found = table.find(kind);
-    if (found == table.end()) missingMachine("drive geometry catalogue", kind);
-    return found->second;
+    return machineEntry(catalog(), kind, "drive geometry catalogue");
 }
 
 } // namespace clanktide

@@ -34,10 +34,7 @@ const std::unordered_map<BotKind, BotIdentity>& BotIdentity::catalog()
 
 const BotIdentity& BotIdentity::of(BotKind kind)
 {
-    const auto& table = catalog();
-    auto found = table.find(kind);
-    if (found == table.end()) missingMachine("BotIdentity catalog", kind);
-    return found->second;
+    return machineEntry(catalog(), kind, "identity catalogue");
 }
 
 } // namespace clanktide

@@ -13,4 +13,12 @@ Polygon BotWheelSpec::localPolygon() const
             {w - c, h},  {c - w, h},  {-w, h - c}, {-w, c - h}};
 }
 
+Polygon BotWheelSpec::placedPolygon() const
+{
+    Polygon octagon = localPolygon();
+    for (platform::geometry::Point& p : octagon)
+        p = {center.x + p.x, center.y + p.y};
+    return octagon;
+}
+
 } // namespace clanktide

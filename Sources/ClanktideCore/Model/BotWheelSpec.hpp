@@ -18,6 +18,8 @@ struct BotWheelSpec {
 
     // The wheel's octagon about its own centre: a rectangle with its corners cut.
     Polygon localPolygon() const;
+    // The octagon moved to the wheel's centre in the machine frame.
+    Polygon placedPolygon() const;
 };
 
 } // namespace clanktide
