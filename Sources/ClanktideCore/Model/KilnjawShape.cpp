@@ -1,5 +1,7 @@
 #include "ClanktideCore/Model/KilnjawShape.hpp"
 
+#include "ClanktideCore/Model/BotDriveGeometry.hpp"
+
 #include <cmath>
 
 namespace clanktide::KilnjawShape {
@@ -33,6 +35,14 @@ void cuttingPolygons(double phase, PolygonList& into)
     into[0].assign({{-10, 52}, {-4, 52}, {-5, tip}, {-9, tip}});
     into[1].assign({{-3, 52}, {3, 52}, {2, tip}, {-2, tip}});
     into[2].assign({{4, 52}, {10, 52}, {9, tip}, {5, tip}});
+}
+
+std::vector<platform::geometry::Point> wheelSpots()
+{
+    std::vector<platform::geometry::Point> spots;
+    for (const BotDriveWheel& wheel : BotDriveGeometry::of(BotKind::kilnjaw).wheels())
+        spots.push_back(wheel.center);
+    return spots;
 }
 
 } // namespace clanktide::KilnjawShape

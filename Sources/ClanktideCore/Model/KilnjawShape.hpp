@@ -15,4 +15,7 @@ PolygonList cuttingPolygons(double phase);
 // The same into a list kept by the caller, reusing its storage.
 void cuttingPolygons(double phase, PolygonList& into);
 
+// The drive wheels' centres, in the drive geometry's wheel order.
+std::vector<platform::geometry::Point> wheelSpots();
+
 } // namespace clanktide::KilnjawShape

@@ -1,5 +1,7 @@
 #include "ClanktideCore/Model/KilnjawShape.hpp"
 
+#include "ClanktideCore/Model/SlagbarShape.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,6 +70,16 @@ TEST(KilnjawShapeTest, TeethReachTheTipLineOfTheDrumPhase)
             EXPECT_EQ(teeth[0][i].x, -teeth[2][(5 - i) % 4].x);
         }
     }
+}
+
+TEST(LegacyShapeTest, WheelSpotsFollowTheDriveGeometry)
+{
+    EXPECT_EQ(KilnjawShape::wheelSpots(),
+              (std::vector<Point>{{-26, -24}, {26, -24}, {-26, -4}, {26, -4}, {-26, 16}, {26, 16}}));
+    EXPECT_EQ(SlagbarShape::wheelSpots(), (std::vector<Point>{{31.800452826964587, 18.36},
+                                                              {31.800452826964587, -18.36},
+                                                              {-31.800452826964587, -18.36},
+                                                              {-31.800452826964587, 18.36}}));
 }
 
 } // namespace
