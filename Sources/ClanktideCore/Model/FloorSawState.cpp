@@ -26,28 +26,10 @@ double FloorSawState::drawRest()
 
 void FloorSawState::enterNextPhase()
 {
-    switch (phase) {
-    case FloorSawPhase::retracted:
-        phase = FloorSawPhase::warning;
-        duration = warningSeconds;
-        break;
-    case FloorSawPhase::warning:
-        phase = FloorSawPhase::rising;
-        duration = risingSeconds;
-        break;
-    case FloorSawPhase::rising:
-        phase = FloorSawPhase::active;
-        duration = activeSeconds;
-        break;
-    case FloorSawPhase::active:
-        phase = FloorSawPhase::retracting;
-        duration = retractingSeconds;
-        break;
-    case FloorSawPhase::retracting:
-        phase = FloorSawPhase::retracted;
-        duration = drawRest();
-        break;
-    }
+    // Indexed by phase; the rest is drawn afresh every time.
+    constexpr double fixedLengths[] = {0, warningSeconds, risingSeconds, activeSeconds, retractingSeconds};
+    phase = FloorSawPhase((int(phase) + 1) % 5);
+    duration = phase == FloorSawPhase::retracted ? drawRest() : fixedLengths[int(phase)];
 }
 
 void FloorSawState::advance(double dt)
