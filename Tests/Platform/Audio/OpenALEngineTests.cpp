@@ -14,55 +14,14 @@ using namespace platform::audio;
 
 namespace {
 
-// OpenAL Soft reads its configuration once per process, so every test here shares one: the wave-file
-// back end, rewriting one output file each time a device opens.
-const std::filesystem::path& waveOutput()
-{
-    static audiotest::TempFolder folder;
-    static const std::filesystem::path output = [] {
-        const auto conf = folder / "alsoft.conf";
-        audiotest::writeText(conf, "[general]\ndrivers=wave\nchannels=stereo\nfrequency=48000\n"
-                                   "sample-type=int16\nhrtf=false\n[wave]\nfile=" +
-                                       (folder / "out.wav").string() + "\n");
-        setenv("ALSOFT_CONF", conf.c_str(), 1);
-        setenv("ALSOFT_DRIVERS", "wave", 1);
-        return folder / "out.wav";
-    }();
-    return output;
-}
-
-struct Heard {
-    double seconds = 0; // from the first to the last audible frame
-    double left = 0;    // energy per channel
-    double right = 0;
-    float peak = 0;
-};
-
-Heard listen(const PcmBuffer& output)
-{
-    Heard heard;
-    std::size_t first = 0, last = 0;
-    bool any = false;
-    for (std::size_t i = 0; i < output.frameLength(); ++i) {
-        const float l = output.channels[0][i], r = output.channels[1][i];
-        heard.left += double(l) * l;
-        heard.right += double(r) * r;
-        heard.peak = std::max({heard.peak, std::abs(l), std::abs(r)});
-        if (std::abs(l) + std::abs(r) > 0.002f) {
-            if (!any) first = i;
-            last = i, any = true;
-        }
-    }
-    if (any) heard.seconds = double(last - first + 1) / output.format.sampleRate;
-    return heard;
-}
+const std::filesystem::path& waveOutput() { return audiotest::waveBackEndOutput(); }
 
 // Runs the device for a while, closes it and reads back what it played.
-Heard record(OpenALEngine& engine, double seconds)
+audiotest::Heard record(OpenALEngine& engine, double seconds)
 {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     engine.stop();
-    return listen(readWaveFile(waveOutput()));
+    return audiotest::listen(readWaveFile(waveOutput()));
 }
 
 std::shared_ptr<const PcmBuffer> toneBuffer(double seconds)
@@ -89,7 +48,7 @@ TEST(OpenALEngine, PlaysABufferForItsLengthOnTheSideItIsPannedTo)
         ASSERT_TRUE(engine.isRunning());
         player.scheduleBuffer(toneBuffer(0.25), ScheduleOption::interrupts);
         player.play();
-        const Heard heard = record(engine, 0.5);
+        const audiotest::Heard heard = record(engine, 0.5);
         EXPECT_NEAR(heard.seconds, 0.25, 0.01);
         const double balance = (heard.right - heard.left) / (heard.right + heard.left);
         if (c.side == 0) {
@@ -119,8 +78,8 @@ TEST(OpenALEngine, RateStageSpeedsUpAndMixerGainsMultiply)
         engine.start();
         return record(engine, 0.5);
     };
-    const Heard normal = run(1, 1, 1);
-    const Heard fast = run(2, 0.5f, 0.5f);
+    const audiotest::Heard normal = run(1, 1, 1);
+    const audiotest::Heard fast = run(2, 0.5f, 0.5f);
     EXPECT_NEAR(normal.seconds, 0.3, 0.01);
     EXPECT_NEAR(fast.seconds, 0.15, 0.01);
     EXPECT_NEAR(fast.peak / normal.peak, 0.25, 0.02);
@@ -152,7 +111,7 @@ TEST(OpenALEngine, LoopsUntilStoppedAndAnIdlePlayerStartsTheNextBufferAtOnce)
     const PcmBuffer output = readWaveFile(waveOutput());
     // The loop sounded for the whole 0.4 s on the left; the shot twice, 0.05 s each, on the right.
     PcmBuffer left{output.format, {output.channels[0], std::vector<float>(output.frameLength())}};
-    const double looped = listen(left).seconds;
+    const double looped = audiotest::listen(left).seconds;
     EXPECT_GT(looped, 0.38);
     EXPECT_LT(looped, 0.8);
     std::size_t rightFrames = 0;

@@ -4,7 +4,9 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -68,6 +70,51 @@ inline void writeWave(const std::filesystem::path& path, const platform::audio::
 inline void writeText(const std::filesystem::path& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+// What a stereo recording holds.
+struct Heard {
+    double seconds = 0; // from the first to the last audible frame
+    double left = 0;    // energy per channel
+    double right = 0;
+    float peak = 0;
+};
+
+// Audible: above `threshold` in either channel.
+inline Heard listen(const platform::audio::PcmBuffer& output, float threshold = 0.002f)
+{
+    Heard heard;
+    std::size_t first = 0, last = 0;
+    bool any = false;
+    for (std::size_t i = 0; i < output.frameLength(); ++i) {
+        const float l = output.channels[0][i], r = output.channels[1][i];
+        heard.left += double(l) * l;
+        heard.right += double(r) * r;
+        heard.peak = std::max({heard.peak, std::abs(l), std::abs(r)});
+        if (std::abs(l) + std::abs(r) > threshold) {
+            if (!any) first = i;
+            last = i, any = true;
+        }
+    }
+    if (any) heard.seconds = double(last - first + 1) / output.format.sampleRate;
+    return heard;
+}
+
+// OpenAL Soft reads its configuration once per process, so every test of a process shares one: the
+// wave-file back end, rewriting this output file each time a device opens.
+inline const std::filesystem::path& waveBackEndOutput()
+{
+    static TempFolder folder;
+    static const std::filesystem::path output = [] {
+        const auto conf = folder / "alsoft.conf";
+        writeText(conf, "[general]\ndrivers=wave\nchannels=stereo\nfrequency=48000\n"
+                        "sample-type=int16\nhrtf=false\n[wave]\nfile=" +
+                            (folder / "out.wav").string() + "\n");
+        setenv("ALSOFT_CONF", conf.c_str(), 1);
+        setenv("ALSOFT_DRIVERS", "wave", 1);
+        return folder / "out.wav";
+    }();
+    return output;
 }
 
 } // namespace audiotest

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "ClanktideCore/Model/AcceptedDamageEvent.hpp"
+#include "ClanktideCore/Model/HUDMatchPhase.hpp"
+#include "ClanktideCore/Model/MachineVoice.hpp"
+#include "Platform/Audio/AudioEngine.hpp"
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace clanktide {
+
+// The match heard: per machine a drive, a weapon and a flame-jet loop whose rate and level follow
+// its voice, and pooled one-shots for the countdown, the signals, weapon strokes and impacts, all
+// from seventeen samples through one audio engine. Main thread only.
+class ArenaSound {
+public:
+    // The seventeen samples ("Audio/<name>.wav"), in loading order.
+    static constexpr std::array<std::string_view, 17> sampleNames{
+        "drive", "gear",    "disk",    "flywheel", "jet",     "signal",  "linkage", "bite0", "bite1",
+        "bite2", "hammer0", "hammer1", "hammer2",  "scrape0", "scrape1", "thud0",   "thud1"};
+
+    // Where "Audio" folders are looked for when no sample directory is given.
+    struct ResourceFolders {
+        std::optional<std::filesystem::path> application;
+        std::optional<std::filesystem::path> library;
+    };
+
+    ArenaSound();
+    ArenaSound(std::shared_ptr<platform::audio::AudioEngine> engine,
+               std::optional<std::filesystem::path> sampleDirectory);
+
+    // Loads every sample and builds the graph; does nothing once built. Throws AudioError naming
+    // the file when a sample is missing or unreadable, and builds nothing then.
+    void load();
+    // Starts the engine when it is not running and a retry is due; never throws.
+    void prepare();
+    // Stops every sound, pauses the engine and forgets the match.
+    void silence();
+    void update(HUDMatchPhase phase, int seconds, const MachineVoice& player, const MachineVoice& opponent,
+                double dt);
+    void impact(const AcceptedDamageEvent& event, float pan, double time, bool playerHit, bool rubber);
+
+    // Seams for the shell and for tests.
+    void setResourceFolders(ResourceFolders folders) { folders_ = std::move(folders); }
+    void setUptime(std::function<double()> uptime) { uptime_ = std::move(uptime); }
+    void setLog(std::function<void(std::string_view)> log) { log_ = std::move(log); }
+
+    static constexpr std::size_t oneShotPlayers = 8;
+
+private:
+    enum Sample : std::uint8_t {
+        drive,
+        gear,
+        disk,
+        flywheel,
+        jet,
+        signal,
+        linkage,
+        bite0 = 7,
+        hammer0 = 10,
+        scrape0 = 13,
+        thud0 = 15,
+        none = 255
+    };
+    static constexpr std::size_t families = 4; // bite, hammer, scrape, thud
+
+    struct MotorTrack {
+        platform::audio::AudioPlayer* source;
+        platform::audio::AudioRateStage* speed;
+        platform::audio::AudioMixer* output;
+        Sample sample = none;
+    };
+
+    std::filesystem::path sampleFolder() const;
+    void play(Sample sample, float level, float pan);
+    void machine(const MachineVoice& voice, std::size_t slot, double dt);
+    void follow(MotorTrack& track, Sample wanted, double target, double rate, bool mayStart, float pan,
+                double dt);
+    void stopLoops();
+
+    std::shared_ptr<platform::audio::AudioEngine> engine_;
+    std::optional<std::filesystem::path> sampleDirectory_;
+    std::vector<MotorTrack> loops_;
+    std::vector<platform::audio::AudioPlayer*> shots_;
+    std::array<std::shared_ptr<const platform::audio::PcmBuffer>, sampleNames.size()> buffers_{};
+    std::size_t cursor_ = 0;
+    std::array<bool, 2> stroke_{false, false};
+    std::optional<HUDMatchPhase> previousPhase_;
+    int countdown_ = 0;
+    // Simulation time of the last impact sound, per side (player first) and family.
+    std::array<std::array<std::optional<double>, families>, 2> lastContact_{};
+    std::array<int, families> variation_{};
+    double retryAfter_ = 0;
+
+    ResourceFolders folders_;
+    std::function<double()> uptime_;
+    std::function<void(std::string_view)> log_;
+};
+
+} // namespace clanktide
