@@ -1,0 +1,61 @@
+#include "Platform/Scene/Texture.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <optional>
+
+namespace platform::scene {
+namespace {
+
+std::uint64_t nextId()
+{
+    static std::atomic<std::uint64_t> counter{0};
+    return ++counter;
+}
+
+// Image files are decoded by the graphics library; until it reads them, no file loads.
+std::optional<graphics::Bitmap> readImageFile(const std::string&) { return std::nullopt; }
+
+} // namespace
+
+Texture::Texture(std::shared_ptr<const graphics::Bitmap> image, std::uint64_t imageId, geometry::Rect rect,
+                 FilteringMode mode)
+    : id_(nextId()), imageId_(imageId), image_(std::move(image)), rect_(rect), filtering_(mode)
+{
+}
+
+std::shared_ptr<Texture> Texture::fromBitmap(graphics::Bitmap bitmap, FilteringMode mode)
+{
+    auto image = std::make_shared<const graphics::Bitmap>(std::move(bitmap));
+    return std::shared_ptr<Texture>(new Texture(std::move(image), nextId(), {0, 0, 1, 1}, mode));
+}
+
+std::shared_ptr<Texture> Texture::fromImageFile(const std::string& path)
+{
+    std::optional<graphics::Bitmap> bitmap = readImageFile(path);
+    if (!bitmap || bitmap->isEmpty()) return nullptr;
+    return fromBitmap(std::move(*bitmap));
+}
+
+std::shared_ptr<Texture> Texture::subTexture(const std::shared_ptr<const Texture>& source,
+                                             geometry::Rect unitRect)
+{
+    if (!source) return nullptr;
+    geometry::Rect r = unitRect.isNull() ? geometry::Rect{0, 0, 0, 0} : unitRect.standardized();
+    double x0 = std::clamp(r.minX(), 0.0, 1.0), x1 = std::clamp(r.maxX(), 0.0, 1.0);
+    double y0 = std::clamp(r.minY(), 0.0, 1.0), y1 = std::clamp(r.maxY(), 0.0, 1.0);
+    if (!(x1 >= x0)) x0 = x1 = 0; // NaN input
+    if (!(y1 >= y0)) y0 = y1 = 0;
+    const geometry::Rect& s = source->rect_;
+    geometry::Rect inSource{s.origin.x + x0 * s.size.width, s.origin.y + y0 * s.size.height,
+                            (x1 - x0) * s.size.width, (y1 - y0) * s.size.height};
+    return std::shared_ptr<Texture>(
+        new Texture(source->image_, source->imageId_, inSource, source->filtering_));
+}
+
+geometry::Size Texture::size() const
+{
+    return {rect_.size.width * image_->width(), rect_.size.height * image_->height()};
+}
+
+} // namespace platform::scene
