@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Platform/Graphics/Color.hpp"
+
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -10,6 +13,21 @@ namespace platform::graphics {
 struct Pixel {
     std::uint8_t r = 0, g = 0, b = 0, a = 0;
     friend constexpr bool operator==(Pixel, Pixel) = default;
+
+    // The colour premultiplied and rounded to 8 bits; components outside 0…1 are clamped.
+    static Pixel premultiplied(Color c)
+    {
+        double a = std::clamp(c.alpha, 0.0, 1.0);
+        auto byte = [](double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+        return {byte(c.red * a), byte(c.green * a), byte(c.blue * a), byte(a)};
+    }
+    // The straight-alpha colour; transparent black for a fully transparent pixel.
+    Color color() const
+    {
+        if (a == 0) return Color::clear();
+        double scale = 1.0 / a;
+        return {std::min(1.0, r * scale), std::min(1.0, g * scale), std::min(1.0, b * scale), a / 255.0};
+    }
 };
 
 // An RGBA8 premultiplied raster whose row 0 is the bottom row (y-up, as every drawing assumes).
@@ -22,6 +40,8 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     bool isEmpty() const { return pixels_.empty(); }
+    bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+    void fill(Pixel p) { std::fill(pixels_.begin(), pixels_.end(), p); }
 
     Pixel& at(int x, int y) { return pixels_[static_cast<size_t>(y) * width_ + x]; }
     const Pixel& at(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
