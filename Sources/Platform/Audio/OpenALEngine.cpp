@@ -22,6 +22,8 @@ struct OpenALEngine::Device {
     bool paused = false;
 };
 
+// Game code sets every loop's parameters each frame; setters skip unchanged values so those frames
+// cost no calls into OpenAL.
 class OpenALEngine::Player final : public AudioPlayer {
 public:
     explicit Player(OpenALEngine& engine) : engine_(engine) {}
@@ -31,9 +33,17 @@ public:
     void stop() override;
     bool isPlaying() const override { return playing; }
     float volume() const override { return volume_; }
-    void setVolume(float volume) override { volume_ = volume, engine_.refresh(*this); }
+    void setVolume(float volume) override
+    {
+        if (volume == volume_) return;
+        volume_ = volume, engine_.refresh(*this);
+    }
     float pan() const override { return pan_; }
-    void setPan(float pan) override { pan_ = pan, engine_.refresh(*this); }
+    void setPan(float pan) override
+    {
+        if (pan == pan_) return;
+        pan_ = pan, engine_.refresh(*this);
+    }
 
     void resetSource() const
     {
@@ -73,7 +83,9 @@ public:
     float rate() const override { return rate_; }
     void setRate(float rate) override
     {
-        rate_ = std::isfinite(rate) ? std::clamp(rate, minimumRate, maximumRate) : 1.0f;
+        const float clamped = std::isfinite(rate) ? std::clamp(rate, minimumRate, maximumRate) : 1.0f;
+        if (clamped == rate_) return;
+        rate_ = clamped;
         if (player) engine_.refresh(*player);
     }
 
@@ -88,9 +100,17 @@ class OpenALEngine::Mixer final : public AudioMixer {
 public:
     Mixer(OpenALEngine& engine, bool isMain) : engine_(engine), isMain_(isMain) {}
     float outputVolume() const override { return volume_; }
-    void setOutputVolume(float volume) override { volume_ = volume, engine_.refreshMixer(*this); }
+    void setOutputVolume(float volume) override
+    {
+        if (volume == volume_) return;
+        volume_ = volume, engine_.refreshMixer(*this);
+    }
     float pan() const override { return pan_; }
-    void setPan(float pan) override { pan_ = pan, engine_.refreshMixer(*this); }
+    void setPan(float pan) override
+    {
+        if (pan == pan_) return;
+        pan_ = pan, engine_.refreshMixer(*this);
+    }
     bool isMain() const { return isMain_; }
 
     std::vector<Player*> players;
