@@ -263,7 +263,8 @@ Signal bite(int variant)
     return out;
 }
 
-// Heavy clang: a falling low thump under an inharmonic plate ring with slow beating and a hard strike.
+// Heavy clang: a falling low thump under an inharmonic plate ring that shimmers as it dies away, and a
+// hard strike.
 Signal hammer(int variant)
 {
     struct Shape {
@@ -280,13 +281,13 @@ Signal hammer(int variant)
         out[i] += 1.1 * std::sin(phase) * std::exp(-t / 0.08);
     }
     const std::array<double, 8> ratios{1, 2.32, 3.86, 5.41, 7.13, 9.37, 11.8, 14.6},
-        decays{0.45, 0.3, 0.2, 0.12, 0.08, 0.05, 0.035, 0.025},
+        decays{0.13, 0.1, 0.075, 0.055, 0.04, 0.03, 0.024, 0.018},
         levels{1, 0.8, 0.6, 0.45, 0.35, 0.3, 0.22, 0.15};
     for (std::size_t p = 0; p < ratios.size(); ++p) {
         const double f = shape.base * ratios[p] * random.range(0.985, 1.015);
         const double decay = decays[p] * shape.seconds / 0.5;
         mix(out, mode(f, decay, shape.seconds, random.range(0, tau)), 0.6 * levels[p]);
-        mix(out, mode(f + 1.3, decay, shape.seconds, random.range(0, tau)), 0.25 * levels[p]);
+        mix(out, mode(f + 4, decay, shape.seconds, random.range(0, tau)), 0.25 * levels[p]);
     }
     Signal strike = whiteNoise(frames(0.012), random);
     for (std::size_t i = 0; i < strike.size(); ++i)
