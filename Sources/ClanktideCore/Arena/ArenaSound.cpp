@@ -24,11 +24,70 @@ constexpr double stoppedVolume = 0.001;
 
 enum class Family : std::uint8_t { bite, hammer, scrape, thud };
 
+enum class WeaponLoop : std::uint8_t { gear, disk, flywheel };
+
 struct MachineSound {
     double driveFactor;
     double weaponFactor; // spinning weapons only
     Family family;       // of its weapon's hits
+    WeaponLoop loop = WeaponLoop::gear;
 };
+
+// Stroke mechanisms grind their gearbox whatever else the machine is.
+WeaponLoop weaponLoop(BotKind kind)
+{
+    if (const BotBlueprint* blueprint = kind.blueprint()) {
+        const BotMechanism mechanism = blueprint->mechanism();
+        if (mechanism == BotMechanism::liftingPlate || mechanism == BotMechanism::closingJaws ||
+            mechanism == BotMechanism::sweepingSaws)
+            return WeaponLoop::gear;
+    }
+    switch (kind) {
+    case BotKind::kilnjaw:
+    case BotKind::slagbar:
+    case BotKind::triarch:
+    case BotKind::redshift:
+    case BotKind::splitjaw:
+    case BotKind::rivet:
+        return WeaponLoop::flywheel;
+    case BotKind::keel:
+    case BotKind::brasscap:
+    case BotKind::sawbridge:
+    case BotKind::compass:
+    case BotKind::razorwake:
+        return WeaponLoop::disk;
+    default:
+        return WeaponLoop::gear;
+    }
+}
+
+const MachineSound& machineSound(BotKind kind)
+{
+    using enum Family;
+    static const std::array<MachineSound, BotKind::count> table = [] {
+        std::array<MachineSound, BotKind::count> sounds{{
+            {0.9, 1.12, bite},   // kilnjaw
+            {1.0, 0.79, bite},   // slagbar
+            {1.1, 1.28, scrape}, // keel
+            {0.9, 0, hammer},    // dropforge
+            {1.1, 0, thud},      // wedge
+            {1.1, 1.28, scrape}, // brasscap
+            {1.0, 0.79, bite},   // triarch
+            {1.0, 0.79, bite},   // redshift
+            {0.9, 1.12, bite},   // splitjaw
+            {1.1, 1.12, bite},   // rivet
+            {1.0, 0, thud},      // jackknife
+            {0.9, 0, hammer},    // mandible
+            {1.0, 0, scrape},    // sawbridge
+            {1.0, 1.28, scrape}, // compass
+            {1.1, 1.28, scrape}, // razorwake
+        }};
+        for (BotKind k : BotKind::allCases())
+            sounds[k.index()].loop = weaponLoop(k);
+        return sounds;
+    }();
+    return table[kind.index()];
+}
 
 double seconds()
 {
@@ -45,33 +104,6 @@ ArenaSound::ArenaSound(std::shared_ptr<AudioEngine> engine,
       log_(&writeSystemLog)
 {
 }
-
-namespace {
-
-const MachineSound& machineSound(BotKind kind)
-{
-    using enum Family;
-    static const std::array<MachineSound, BotKind::count> table{{
-        {0.9, 1.12, bite},   // kilnjaw
-        {1.0, 0.79, bite},   // slagbar
-        {1.1, 1.28, scrape}, // keel
-        {0.9, 0, hammer},    // dropforge
-        {1.1, 0, thud},      // wedge
-        {1.1, 1.28, scrape}, // brasscap
-        {1.0, 0.79, bite},   // triarch
-        {1.0, 0.79, bite},   // redshift
-        {0.9, 1.12, bite},   // splitjaw
-        {1.1, 1.12, bite},   // rivet
-        {1.0, 0, thud},      // jackknife
-        {0.9, 0, hammer},    // mandible
-        {1.0, 0, scrape},    // sawbridge
-        {1.0, 1.28, scrape}, // compass
-        {1.1, 1.28, scrape}, // razorwake
-    }};
-    return table[kind.index()];
-}
-
-} // namespace
 
 std::filesystem::path ArenaSound::sampleFolder() const
 {
@@ -270,32 +302,9 @@ void ArenaSound::machine(const MachineVoice& voice, std::size_t slot, double dt)
     const double driveRate = sound.driveFactor * (0.49 + 0.72 * speed + 0.27 * turn + 0.1 * throttle);
     follow(loops_[3 * slot], drive, driveTarget, driveRate, driveTarget > stoppedVolume, voice.pan, dt);
 
-    Sample weapon = gear;
-    const BotBlueprint* blueprint = voice.kind.blueprint();
-    const bool strokes = blueprint && (blueprint->mechanism() == BotMechanism::liftingPlate ||
-                                       blueprint->mechanism() == BotMechanism::closingJaws ||
-                                       blueprint->mechanism() == BotMechanism::sweepingSaws);
-    if (!strokes) {
-        switch (voice.kind) {
-        case BotKind::kilnjaw:
-        case BotKind::slagbar:
-        case BotKind::triarch:
-        case BotKind::redshift:
-        case BotKind::splitjaw:
-        case BotKind::rivet:
-            weapon = flywheel;
-            break;
-        case BotKind::keel:
-        case BotKind::brasscap:
-        case BotKind::sawbridge:
-        case BotKind::compass:
-        case BotKind::razorwake:
-            weapon = disk;
-            break;
-        default:
-            break;
-        }
-    }
+    const Sample weapon = sound.loop == WeaponLoop::flywheel ? flywheel
+                          : sound.loop == WeaponLoop::disk   ? disk
+                                                             : gear;
     if (weapon == gear) {
         const double target = voice.stroke ? 0.3 * 0.72 : 0;
         follow(loops_[3 * slot + 1], gear, target, 0.78, target > stoppedVolume, voice.pan, dt);
