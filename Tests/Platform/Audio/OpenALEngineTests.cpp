@@ -143,3 +143,20 @@ TEST(OpenALEngine, StartFailsWithATypedErrorWithoutADeviceAndPauseStopsRunning)
     engine.start();
     EXPECT_TRUE(engine.isRunning());
 }
+
+TEST(OpenALEngine, AnInterruptingBufferCutsOffTheOneUnderWay)
+{
+    waveOutput();
+    OpenALEngine engine;
+    AudioPlayer& player = engine.attachPlayer();
+    engine.connect(player, {48000, 1});
+    engine.start();
+    player.scheduleBuffer(toneBuffer(0.4), ScheduleOption::interrupts);
+    player.play();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    player.scheduleBuffer(toneBuffer(0.05), ScheduleOption::interrupts);
+    const audiotest::Heard heard = record(engine, 0.5);
+    // About 0.1 s of the first, then the whole second: far less than the first's 0.4 s.
+    EXPECT_GT(heard.seconds, 0.12);
+    EXPECT_LT(heard.seconds, 0.4);
+}
