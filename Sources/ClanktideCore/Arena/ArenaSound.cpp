@@ -293,6 +293,7 @@ void ArenaSound::follow(MotorTrack& track, Sample wanted, double target, double 
 
 void ArenaSound::machine(const MachineVoice& voice, std::size_t slot, double dt)
 {
+    if (loops_.empty()) return; // an engine started by someone else before anything was loaded
     // A frame time that went backwards or bad leaves every loop where it was.
     if (!std::isfinite(dt) || dt < 0) dt = 0;
     const MachineSound& sound = machineSound(voice.kind);
