@@ -56,6 +56,17 @@ public:
         ALuint name = engine_.upload(buffer);
         alSourceQueueBuffers(source, 1, &name);
     }
+    // Forgets buffers the source has finished, so a player fed one buffer after another stays small.
+    void dropPlayed()
+    {
+        ALint played = 0;
+        alGetSourcei(source, AL_BUFFERS_PROCESSED, &played);
+        for (; played > 0 && !queue.empty(); --played) {
+            ALuint name = 0;
+            alSourceUnqueueBuffers(source, 1, &name);
+            queue.erase(queue.begin());
+        }
+    }
     ALint sourceState() const
     {
         ALint state = AL_INITIAL;
@@ -151,6 +162,7 @@ void OpenALEngine::Player::scheduleBuffer(std::shared_ptr<const PcmBuffer> buffe
             alSourcePlay(source);
             return;
         }
+        if (live) dropPlayed();
         queue.push_back(std::move(buffer));
         if (!live) return;
         enqueue(queue.back());
