@@ -361,13 +361,28 @@ protected:
     }
 };
 
-class GroupRunner final : public ActionRunner {
+// Runs the children of a group or sequence, all made when the action starts.
+class CompositeRunner : public ActionRunner {
 public:
-    explicit GroupRunner(const Action::Definition& d) : ActionRunner(d)
+    explicit CompositeRunner(const Action::Definition& d) : ActionRunner(d)
     {
         for (const Action& a : d.children)
             children_.push_back(ActionRunner::make(a.definition()));
     }
+
+protected:
+    void restart() override
+    {
+        for (auto& child : children_)
+            child->reset();
+    }
+
+    std::vector<std::unique_ptr<ActionRunner>> children_;
+};
+
+class GroupRunner final : public CompositeRunner {
+public:
+    using CompositeRunner::CompositeRunner;
 
 protected:
     double advance(Node& node, double dt) override
@@ -386,23 +401,11 @@ protected:
         done_ = true;
         return leftover == kInfinity ? dt : leftover;
     }
-    void restart() override
-    {
-        for (auto& child : children_)
-            child->reset();
-    }
-
-private:
-    std::vector<std::unique_ptr<ActionRunner>> children_;
 };
 
-class SequenceRunner final : public ActionRunner {
+class SequenceRunner final : public CompositeRunner {
 public:
-    explicit SequenceRunner(const Action::Definition& d) : ActionRunner(d)
-    {
-        for (const Action& a : d.children)
-            children_.push_back(ActionRunner::make(a.definition()));
-    }
+    using CompositeRunner::CompositeRunner;
 
 protected:
     double advance(Node& node, double dt) override
@@ -419,12 +422,10 @@ protected:
     void restart() override
     {
         current_ = 0;
-        for (auto& child : children_)
-            child->reset();
+        CompositeRunner::restart();
     }
 
 private:
-    std::vector<std::unique_ptr<ActionRunner>> children_;
     size_t current_ = 0;
 };
 
