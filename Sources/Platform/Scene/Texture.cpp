@@ -1,5 +1,8 @@
 #include "Platform/Scene/Texture.hpp"
 
+#include "Platform/Graphics/ImageFile.hpp"
+#include "Platform/Storage/Resources.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <optional>
@@ -12,9 +15,6 @@ std::uint64_t nextId()
     static std::atomic<std::uint64_t> counter{0};
     return ++counter;
 }
-
-// Image files are decoded by the graphics library; until it reads them, no file loads.
-std::optional<graphics::Bitmap> readImageFile(const std::string&) { return std::nullopt; }
 
 } // namespace
 
@@ -30,11 +30,20 @@ std::shared_ptr<Texture> Texture::fromBitmap(graphics::Bitmap bitmap, FilteringM
     return std::shared_ptr<Texture>(new Texture(std::move(image), nextId(), {0, 0, 1, 1}, mode));
 }
 
-std::shared_ptr<Texture> Texture::fromImageFile(const std::string& path)
+std::shared_ptr<Texture> Texture::fromImageFile(const std::string& path, FilteringMode mode)
 {
-    std::optional<graphics::Bitmap> bitmap = readImageFile(path);
-    if (!bitmap || bitmap->isEmpty()) return nullptr;
-    return fromBitmap(std::move(*bitmap));
+    return fromBitmap(graphics::readImage(path), mode);
+}
+
+std::shared_ptr<Texture> Texture::fromResource(std::string_view relativePath, FilteringMode mode)
+{
+    std::optional<std::filesystem::path> file = storage::findResource(relativePath);
+    if (!file) return nullptr;
+    try {
+        return fromImageFile(file->string(), mode);
+    } catch (const graphics::ImageFileError&) {
+        return nullptr;
+    }
 }
 
 std::shared_ptr<Texture> Texture::subTexture(const std::shared_ptr<const Texture>& source,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace platform::scene {
 
@@ -21,8 +22,13 @@ class Texture {
 public:
     static std::shared_ptr<Texture> fromBitmap(graphics::Bitmap bitmap,
                                                FilteringMode mode = FilteringMode::linear);
-    // Reads an image file; null when it cannot be read.
-    static std::shared_ptr<Texture> fromImageFile(const std::string& path);
+    // Reads a PNG or JPEG file; throws `graphics::ImageFileError` when it cannot.
+    static std::shared_ptr<Texture> fromImageFile(const std::string& path,
+                                                  FilteringMode mode = FilteringMode::linear);
+    // The image resource at `relativePath` ("LauncherArt/arena-deck.jpg"); null when no resource
+    // folder holds a readable one, as resources are optional and callers fall back.
+    static std::shared_ptr<Texture> fromResource(std::string_view relativePath,
+                                                 FilteringMode mode = FilteringMode::linear);
     // The part of `source` inside `unitRect` (fractions of `source`'s own rectangle, y-up),
     // clamped to it.
     static std::shared_ptr<Texture> subTexture(const std::shared_ptr<const Texture>& source,

@@ -6,7 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/Graphics/ImageFile.hpp"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <string>
 
 using namespace platform::scene;
 using platform::geometry::Path;
@@ -61,8 +69,32 @@ TEST(Texture, SubTexturesShareTheImageAndComposeTheirRectangles)
 
     EXPECT_EQ(Texture::subTexture(whole, {-1, 0.5, 3, 9})->textureRect(), Rect(0, 0.5, 1, 0.5)) << "clamped";
     EXPECT_EQ(Texture::subTexture(nullptr, {0, 0, 1, 1}), nullptr);
-    EXPECT_EQ(Texture::fromImageFile("/nonexistent/image.png"), nullptr);
     EXPECT_NE(Texture::fromBitmap(Bitmap(1, 1))->imageId(), whole->imageId());
+}
+
+TEST(Texture, ReadsImageFilesAndFallsBackForResourcesThatAreMissingOrBroken)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("scene-textures-" + std::to_string(::getpid()));
+    fs::create_directories(folder / "Art");
+    Bitmap picture(6, 3);
+    picture.at(0, 0) = {255, 0, 0, 255};
+    platform::graphics::writePng(picture, (folder / "Art" / "plate.png").string());
+    std::ofstream(folder / "Art" / "broken.png") << "not an image";
+    ::setenv("CLANKTIDE_RESOURCES", folder.c_str(), 1);
+
+    auto plate = Texture::fromResource("Art/plate.png", FilteringMode::nearest);
+    ASSERT_TRUE(plate);
+    EXPECT_EQ(plate->size(), Size(6, 3));
+    EXPECT_EQ(plate->image().at(0, 0), picture.at(0, 0)) << "rows stay y-up";
+    EXPECT_EQ(plate->filteringMode(), FilteringMode::nearest);
+    EXPECT_EQ(Texture::fromResource("Art/missing.png"), nullptr);
+    EXPECT_EQ(Texture::fromResource("Art/broken.png"), nullptr);
+    EXPECT_THROW(Texture::fromImageFile((folder / "Art" / "missing.png").string()),
+                 platform::graphics::ImageFileError);
+
+    ::unsetenv("CLANKTIDE_RESOURCES");
+    fs::remove_all(folder);
 }
 
 TEST(Shader, AUniformChangedAfterAssignmentIsWhatTheShaderHolds)
