@@ -5,6 +5,7 @@
 #include "Platform/Audio/OpenALEngine.hpp"
 #include "Platform/Audio/SystemLog.hpp"
 #include "Platform/Audio/WaveFile.hpp"
+#include "Platform/Storage/Resources.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -105,18 +106,24 @@ ArenaSound::ArenaSound(std::shared_ptr<AudioEngine> engine,
 {
 }
 
+// The sample directory when it holds "drive.wav", else the first resource folder whose "Audio" does;
+// failing that the last "Audio" folder there is (the game library's), to report what it lacks.
 std::filesystem::path ArenaSound::sampleFolder() const
 {
     std::error_code ec;
-    std::optional<std::filesystem::path> folder = sampleDirectory_;
-    if (!folder && folders_.application) folder = *folders_.application / "Audio";
-    if (folder && std::filesystem::is_regular_file(*folder / "drive.wav", ec)) return *folder;
-    if (folders_.library) {
-        const auto library = *folders_.library / "Audio";
-        if (std::filesystem::is_directory(library, ec)) return library;
-        throw AudioError::noSuchFile(library);
+    auto holdsDrive = [&](const std::filesystem::path& folder) {
+        return std::filesystem::is_regular_file(folder / "drive.wav", ec);
+    };
+    if (sampleDirectory_ && holdsDrive(*sampleDirectory_)) return *sampleDirectory_;
+    const auto folders = folders_ ? *folders_ : platform::storage::resourceFolders();
+    std::optional<std::filesystem::path> fallback;
+    for (const auto& folder : folders) {
+        const auto audio = folder / "Audio";
+        if (holdsDrive(audio)) return audio;
+        if (std::filesystem::is_directory(audio, ec)) fallback = audio;
     }
-    throw AudioError::noSuchFile(folder.value_or("Audio"));
+    if (fallback) return *fallback;
+    throw AudioError::noSuchFile(folders.empty() ? std::filesystem::path("Audio") : folders.back() / "Audio");
 }
 
 void ArenaSound::load()

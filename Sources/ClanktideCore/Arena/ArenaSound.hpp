@@ -26,12 +26,6 @@ public:
         "drive", "gear",    "disk",    "flywheel", "jet",     "signal",  "linkage", "bite0", "bite1",
         "bite2", "hammer0", "hammer1", "hammer2",  "scrape0", "scrape1", "thud0",   "thud1"};
 
-    // Where "Audio" folders are looked for when no sample directory is given.
-    struct ResourceFolders {
-        std::optional<std::filesystem::path> application;
-        std::optional<std::filesystem::path> library;
-    };
-
     ArenaSound();
     ArenaSound(std::shared_ptr<platform::audio::AudioEngine> engine,
                std::optional<std::filesystem::path> sampleDirectory);
@@ -48,7 +42,9 @@ public:
     void impact(const AcceptedDamageEvent& event, float pan, double time, bool playerHit, bool rubber);
 
     // Seams for the shell and for tests.
-    void setResourceFolders(ResourceFolders folders) { folders_ = std::move(folders); }
+    // The resource folders whose "Audio" folders are searched, in order, the game library's last;
+    // the platform's resource lookup unless set.
+    void setResourceFolders(std::vector<std::filesystem::path> folders) { folders_ = std::move(folders); }
     void setUptime(std::function<double()> uptime) { uptime_ = std::move(uptime); }
     void setLog(std::function<void(std::string_view)> log) { log_ = std::move(log); }
 
@@ -99,7 +95,7 @@ private:
     std::array<int, families> variation_{};
     double retryAfter_ = 0;
 
-    ResourceFolders folders_;
+    std::optional<std::vector<std::filesystem::path>> folders_;
     std::function<double()> uptime_;
     std::function<void(std::string_view)> log_;
 };

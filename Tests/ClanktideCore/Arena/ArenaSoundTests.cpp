@@ -437,20 +437,25 @@ TEST(ArenaSoundLoading, FindsItsFolderAndLoadsAllSamplesOrNone)
     struct Case {
         const char* name;
         std::optional<std::filesystem::path> directory;
-        ArenaSound::ResourceFolders folders;
+        std::vector<std::filesystem::path> folders; // resource folders, the library's last
         std::optional<AudioErrorCode> error;
         const char* named; // in the error
     };
-    const ArenaSound::ResourceFolders both{root / "application", root / "library"};
+    const std::vector<std::filesystem::path> both{root / "application", root / "library"};
     const Case cases[] = {
         {"application folder without drive.wav", std::nullopt, both, std::nullopt, ""},
         {"directory without drive.wav", root / "without-drive", both, std::nullopt, ""},
         {"missing directory", root / "nowhere", both, std::nullopt, ""},
-        {"no folder anywhere",
+        {"no Audio folder anywhere",
          root / "nowhere",
-         {root / "application", root / "no-library"},
+         {root / "no-library"},
          AudioErrorCode::noSuchFile,
          "no-library"},
+        {"library without drive.wav",
+         std::nullopt,
+         {root / "application"},
+         AudioErrorCode::noSuchFile,
+         "drive.wav"},
         {"a later sample missing", root / "short", {}, AudioErrorCode::noSuchFile, "bite2.wav"},
         {"an empty sample", root / "empty", {}, AudioErrorCode::corruptFile, "hammer1.wav"},
     };
@@ -514,4 +519,17 @@ TEST(ArenaSoundOutput, AnImpactIsHeardForItsLengthOnItsSide)
         const double toward = pan < 0 ? heard.left : heard.right, away = pan < 0 ? heard.right : heard.left;
         EXPECT_GT(toward, 20 * away);
     }
+}
+
+TEST(ArenaSoundLoading, FindsTheBuildsOwnSamplesThroughTheResourceLookup)
+{
+    auto engine = std::make_shared<FakeAudioEngine>();
+    ArenaSound sound(engine, std::nullopt);
+    ASSERT_NO_THROW(sound.load());
+    sound.prepare();
+    sound.update(HUDMatchPhase::countdown, 3, still(), still(), frame);
+    ASSERT_EQ(engine->scheduled.size(), 1u);
+    const auto linkage =
+        readWaveFile(std::filesystem::path(CLANKTIDE_SOURCE_ROOT) / "Resources/Audio/linkage.wav");
+    EXPECT_EQ(engine->scheduled[0].buffer->channels, linkage.channels);
 }
