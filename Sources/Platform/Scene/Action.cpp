@@ -499,8 +499,8 @@ double ActionRunner::step(Node& node, double dt)
     double local = dt * speed;
     double rest;
     const double total = definition_.duration;
-    // A composite with a timing curve runs its children on warped time; leaves warp themselves
-    // the same way, so both see progress timing(t).
+    // With a timing curve the action advances on warped time, so a leaf's progress and a
+    // composite's children follow timing(t).
     if (definition_.timing != TimingMode::linear && std::isfinite(total) && total > 0) {
         double raw = rawElapsed_ + local;
         if (raw >= total) {

@@ -34,6 +34,8 @@ public:
     // Scale factors multiply the scale the action finds when it starts.
     static Action scaleBy(double factor, double duration) { return scaleBy(factor, factor, duration); }
     static Action scaleBy(double xFactor, double yFactor, double duration);
+    static Action scaleXBy(double factor, double duration) { return scaleBy(factor, 1, duration); }
+    static Action scaleYBy(double factor, double duration) { return scaleBy(1, factor, duration); }
     static Action scaleTo(double scale, double duration) { return scaleTo(scale, scale, duration); }
     static Action scaleTo(double xScale, double yScale, double duration);
     static Action scaleXTo(double xScale, double duration);

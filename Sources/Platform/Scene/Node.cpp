@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace platform::scene {
 
@@ -82,6 +83,9 @@ NodePtr Node::copySelf() const { return NodePtr(new Node(*this)); }
 NodePtr Node::copy() const
 {
     NodePtr out = copySelf();
+    // A kind that adds state without copying it would lose it silently.
+    if (typeid(*out) != typeid(*this))
+        throw TreeError("cannot copy " + describe(*this) + ": its kind does not say how to copy itself");
     out->children_.reserve(children_.size());
     for (const NodePtr& child : children_)
         out->attach(child->copy(), out->children_.size());

@@ -99,7 +99,8 @@ public:
     void moveToParent(Node& newParent, bool keepWorldPosition = true);
 
     // A deep copy of this subtree: properties, physics body and children, without parent and
-    // without running actions. Node kinds that add state override `copySelf`.
+    // without running actions. Node kinds that add state override `copySelf`; copying a kind that
+    // does not throws `TreeError`.
     NodePtr copy() const;
 
     // Name search. "name" looks at the direct children, "//name" at every descendant,

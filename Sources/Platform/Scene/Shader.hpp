@@ -11,11 +11,8 @@
 namespace platform::scene {
 
 // A GLSL fragment program with its named uniforms. The renderer compiles it on first draw and
-// caches the program by `id`; the source never changes after construction.
-//
-// Inside the program: `v_tex_coord` is the texture coordinate (0…1 over a sprite, over a
-// shape's path bounding box, y-up), `u_texture` the node's texture and `u_alpha` its accumulated
-// alpha; the node's own shading (texture times colour) is `default_shading()`.
+// caches the program; what the source may use besides its own uniforms is the renderer's
+// contract (Render/ShaderSource.hpp). The source never changes after construction.
 class Shader {
 public:
     explicit Shader(std::string source, std::vector<std::shared_ptr<Uniform>> uniforms = {});

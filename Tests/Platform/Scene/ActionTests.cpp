@@ -69,6 +69,7 @@ TEST(Action, EveryKindAndTimingModeMatchesHandComputedValues)
          -0.1},
         {"scale by multiplies the start", Action::scaleBy(3, 1), 0.5, 2, scaled(2), xScale, 4},
         {"scale by x and y", Action::scaleBy(1, 0.5, 1), 1, 3, scaled(2), yScale, 1},
+        {"scale y by leaves x", Action::scaleYBy(3, 1), 1, 1, scaled(2), xScale, 2},
         {"scale to", Action::scaleTo(4, 1), 0.75, 1, scaled(2), yScale, 3.5},
         {"scale x to leaves y", Action::scaleXTo(4, 1), 1, 1, scaled(2), yScale, 2},
         {"scale y to", Action::scaleYTo(0, 1), 0.5, 1, scaled(2), yScale, 1},

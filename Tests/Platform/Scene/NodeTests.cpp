@@ -309,6 +309,13 @@ TEST(Node, DeepCopyDuplicatesTheSubtreeWithoutParentOrActions)
 
     copiedShape->setPosition({9, 9});
     EXPECT_EQ(shape->position(), Point(0, 0));
+
+    // A kind that does not say how to copy itself is refused rather than cut down to a plain node.
+    struct Machine : Node {
+        int hp = 100;
+    };
+    auto machine = std::make_shared<Machine>();
+    EXPECT_THROW(machine->copy(), TreeError);
 }
 
 TEST(Node, NonFiniteGeometryNeverThrowsOrCrashes)
