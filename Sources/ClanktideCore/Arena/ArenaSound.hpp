@@ -29,6 +29,11 @@ public:
     ArenaSound();
     ArenaSound(std::shared_ptr<platform::audio::AudioEngine> engine,
                std::optional<std::filesystem::path> sampleDirectory);
+    // One sound drives one engine's nodes.
+    ArenaSound(const ArenaSound&) = delete;
+    ArenaSound& operator=(const ArenaSound&) = delete;
+    ArenaSound(ArenaSound&&) = default;
+    ArenaSound& operator=(ArenaSound&&) = default;
 
     // Loads every sample and builds the graph; does nothing once built. Throws AudioError naming
     // the file when a sample is missing or unreadable, and builds nothing then.
