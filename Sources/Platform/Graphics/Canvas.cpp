@@ -230,6 +230,8 @@ struct Canvas::Impl {
     void prepare(Surface& s, const State& st)
     {
         QPainter& p = *s.painter;
+        // Before the clip: Qt rasterises a clip path with the antialiasing set at that moment.
+        setQuality(p, st);
         if (s.appliedClip != st.clipID) {
             p.resetTransform();
             if (!st.clips || st.clips->empty()) {
@@ -245,7 +247,6 @@ struct Canvas::Impl {
         }
         p.setOpacity(std::clamp(st.alpha, 0.0, 1.0));
         p.setCompositionMode(qtMode(st.blend));
-        setQuality(p, st);
         p.setWorldTransform(qtTransform(st.transform));
     }
 

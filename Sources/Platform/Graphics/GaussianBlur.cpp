@@ -8,9 +8,10 @@ namespace platform::graphics {
 
 namespace {
 
-struct Sample {
-    float r, g, b, a;
-};
+// Premultiplied channels as floats, four per pixel.
+constexpr int channels = 4;
+// One pixel's channels, added and scaled together.
+typedef float Channels __attribute__((vector_size(16)));
 
 // Normalised weights of the kernel's centre and right half.
 std::vector<float> halfKernel(double sigma, int radius)
@@ -27,36 +28,27 @@ std::vector<float> halfKernel(double sigma, int radius)
     return half;
 }
 
-// Convolves `count` lines of `length` samples, repeating each line's end samples beyond its ends.
-template <typename Load, typename Store>
-void convolveLines(int count, int length, const std::vector<float>& kernel, Load load, Store store)
+// One output line: sums[i] = Σ weight·(before[k][i] + after[k][i]) over the kernel taps, tap by
+// tap over the whole line, so the inner loop runs over contiguous floats.
+template <typename Line> void convolve(const std::vector<float>& kernel, size_t width, Line line, float* sums)
 {
-    int radius = static_cast<int>(kernel.size()) - 1;
-    std::vector<Sample> padded(static_cast<size_t>(length) + 2 * radius);
-    for (int line = 0; line < count; ++line) {
-        for (int j = 0; j < length; ++j)
-            padded[radius + j] = load(line, j);
-        std::fill(padded.begin(), padded.begin() + radius, padded[radius]);
-        std::fill(padded.end() - radius, padded.end(), padded[radius + length - 1]);
-        for (int j = 0; j < length; ++j) {
-            const Sample* centre = &padded[static_cast<size_t>(j) + radius];
-            float k0 = kernel[0];
-            Sample sum{centre->r * k0, centre->g * k0, centre->b * k0, centre->a * k0};
-            for (int k = 1; k <= radius; ++k) {
-                const Sample& left = centre[-k];
-                const Sample& right = centre[k];
-                float w = kernel[k];
-                sum.r += (left.r + right.r) * w;
-                sum.g += (left.g + right.g) * w;
-                sum.b += (left.b + right.b) * w;
-                sum.a += (left.a + right.a) * w;
-            }
-            store(line, j, sum);
-        }
+    size_t pixels = width / channels;
+    auto vectors = [](const float* p) { return reinterpret_cast<const Channels*>(p); };
+    Channels* out = reinterpret_cast<Channels*>(sums);
+    const Channels* centre = vectors(line(0));
+    float k0 = kernel[0];
+    for (size_t i = 0; i < pixels; ++i)
+        out[i] = centre[i] * k0;
+    for (int k = 1; k < static_cast<int>(kernel.size()); ++k) {
+        const Channels* before = vectors(line(-k));
+        const Channels* after = vectors(line(k));
+        float w = kernel[k];
+        for (size_t i = 0; i < pixels; ++i)
+            out[i] += (before[i] + after[i]) * w;
     }
 }
 
-std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f); }
 
 } // namespace
 
@@ -79,24 +71,44 @@ Bitmap gaussianBlur(const Bitmap& source, double sigma, bool grow)
     int w = input.width(), h = input.height();
     std::vector<float> kernel = halfKernel(sigma, radius);
 
-    // Rows first, stored column by column; then those columns, stored back as rows.
-    std::vector<Sample> columns(static_cast<size_t>(w) * h);
-    convolveLines(
-        h, w, kernel,
-        [&](int y, int x) {
-            Pixel p = input.at(x, y);
-            return Sample{float(p.r), float(p.g), float(p.b), float(p.a)};
-        },
-        [&](int y, int x, Sample s) { columns[static_cast<size_t>(x) * h + y] = s; });
+    // Rows first, each padded with its repeated end pixels; then columns, whole rows at a time,
+    // with rows beyond the top and bottom repeating the end rows.
+    size_t rowFloats = static_cast<size_t>(w) * channels;
+    std::vector<float> horizontal(rowFloats * h);
+    std::vector<float> padded(rowFloats + 2 * static_cast<size_t>(radius) * channels);
+    float* centre = padded.data() + static_cast<size_t>(radius) * channels;
+    for (int y = 0; y < h; ++y) {
+        const Pixel* row = &input.at(0, y);
+        for (int x = 0; x < w; ++x) {
+            centre[channels * x] = row[x].r;
+            centre[channels * x + 1] = row[x].g;
+            centre[channels * x + 2] = row[x].b;
+            centre[channels * x + 3] = row[x].a;
+        }
+        for (int k = 0; k < radius; ++k) {
+            std::copy_n(centre, channels, padded.data() + static_cast<size_t>(k) * channels);
+            std::copy_n(centre + rowFloats - channels, channels,
+                        centre + rowFloats + static_cast<size_t>(k) * channels);
+        }
+        convolve(
+            kernel, rowFloats, [&](int k) { return centre + static_cast<ptrdiff_t>(k) * channels; },
+            &horizontal[rowFloats * y]);
+    }
     Bitmap out(w, h);
-    convolveLines(
-        w, h, kernel, [&](int x, int y) { return columns[static_cast<size_t>(x) * h + y]; },
-        [&](int x, int y, Sample s) {
-            std::uint8_t a = toByte(s.a);
+    std::vector<float> sums(rowFloats);
+    for (int y = 0; y < h; ++y) {
+        convolve(
+            kernel, rowFloats, [&](int k) { return &horizontal[rowFloats * std::clamp(y + k, 0, h - 1)]; },
+            sums.data());
+        Pixel* row = &out.at(0, y);
+        for (int x = 0; x < w; ++x) {
+            const float* s = &sums[channels * x];
+            std::uint8_t a = toByte(s[3]);
             // Rounding must not lift a component above its alpha.
-            out.at(x, y) =
-                Pixel{std::min(toByte(s.r), a), std::min(toByte(s.g), a), std::min(toByte(s.b), a), a};
-        });
+            row[x] =
+                Pixel{std::min(toByte(s[0]), a), std::min(toByte(s[1]), a), std::min(toByte(s[2]), a), a};
+        }
+    }
     return out;
 }
 

@@ -123,6 +123,7 @@ Rasterizer::Mask Rasterizer::mask(geometry::FillRule rule, bool antialias) const
             double dy = bottom - top;
             if (dy <= 0) continue;
             double xa = l.x0 + (top - l.y0) * dxdy, xb = l.x0 + (bottom - l.y0) * dxdy;
+            if (!std::isfinite(xa) || !std::isfinite(xb)) continue;
             // Beyond the box's sides an edge only matters as a vertical one on the side.
             xa = std::clamp(xa, left, right) - left;
             xb = std::clamp(xb, left, right) - left;

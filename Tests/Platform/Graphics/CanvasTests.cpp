@@ -110,6 +110,15 @@ TEST(CanvasTests, ClipNarrowsAndRestoreWidensAgain)
     // An unmatched restore is harmless.
     canvas.restore();
     canvas.fillRect(Rect(0, 0, 1, 1));
+
+    // Clip edges are antialiased like fills.
+    Bitmap soft(4, 4);
+    Canvas softCanvas(soft);
+    softCanvas.clip(Path::polygon(std::vector<Point>{{0, 0}, {4, 0}, {0, 4}}));
+    softCanvas.fillRect(Rect(0, 0, 4, 4));
+    EXPECT_EQ(soft.at(0, 0).a, 255);
+    EXPECT_NEAR(soft.at(1, 2).a, 128, 40); // the diagonal halves this pixel
+    EXPECT_EQ(soft.at(3, 3).a, 0);
 }
 
 TEST(CanvasTests, BlendModesCompositeOverOpaqueAndTransparentPixels)
@@ -367,4 +376,30 @@ TEST(CanvasTests, EmptyBitmapsIgnoreDrawing)
     canvas.drawText("x", {0, 0}, Font::system(12));
     canvas.endTransparencyLayer();
     EXPECT_TRUE(b.isEmpty());
+}
+
+TEST(CanvasTests, DegenerateShapesDrawNothing)
+{
+    Bitmap b(8, 8);
+    Canvas canvas(b);
+    Path broken;
+    broken.moveTo({1, 1});
+    broken.lineTo({std::nan(""), 4});
+    broken.lineTo({6, 6});
+    canvas.fill(broken);
+    Path far;
+    far.moveTo({-1e300, -1e300});
+    far.lineTo({1e300, -1e300});
+    far.lineTo({1e300, -1e299});
+    canvas.fill(far);
+    canvas.fill(Path());
+    canvas.fillRect(Rect(-20, -20, 10, 10));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(b.at(x, y).a, 0) << x << "," << y;
+    // A shape reaching past the left edge still fills what is inside.
+    canvas.fill(Path::polygon(std::vector<Point>{{-100, 0}, {4, 0}, {4, 8}, {-100, 8}}));
+    EXPECT_EQ(b.at(0, 4).a, 255);
+    EXPECT_EQ(b.at(3, 4).a, 255);
+    EXPECT_EQ(b.at(4, 4).a, 0);
 }
