@@ -21,6 +21,17 @@ struct Color {
     static constexpr Color black() { return {0, 0, 0, 1}; }
     static constexpr Color white() { return {1, 1, 1, 1}; }
 
+    // The desktop's accent colours, fixed here: the game looks the same in light and dark mode.
+    static constexpr Color systemRed() { return rgb8(250, 62, 52); }
+    static constexpr Color systemOrange() { return rgb8(255, 146, 10); }
+    static constexpr Color systemYellow() { return rgb8(252, 201, 8); }
+    static constexpr Color systemGreen() { return rgb8(56, 196, 92); }
+    static constexpr Color systemMint() { return rgb8(10, 196, 186); }
+    static constexpr Color systemCyan() { return rgb8(56, 170, 226); }
+    static constexpr Color systemBlue() { return rgb8(10, 120, 250); }
+    static constexpr Color systemPurple() { return rgb8(170, 86, 218); }
+    static constexpr Color systemPink() { return rgb8(250, 50, 90); }
+
     constexpr Color withAlpha(double a) const { return {red, green, blue, a}; }
     // Each component times `factor`, clamped to 0…1; opaque.
     constexpr Color darkened(double factor) const

@@ -38,6 +38,7 @@ inline constexpr FontWeight FontWeight::black{0.62};
 // A typeface at a size, with its metrics and text measurement. Sizes are in points, and a point
 // is one unit of the drawing space. Vertical measures are y-up from the baseline: the ascender is
 // positive, the descender negative. A Font is a cheap value to copy; every instance is usable.
+// Main thread only, as Qt's font engine underneath.
 class Font {
 public:
     // The system sans face at 12 points.
