@@ -64,11 +64,10 @@ void uniteContent(Rect& out, const Node& node, const AffineTransform& toSpace)
 } // namespace
 
 Node::Node(const Node& other)
-    : std::enable_shared_from_this<Node>(), kind_(other.kind_), name_(other.name_),
-      position_(other.position_), zPosition_(other.zPosition_), zRotation_(other.zRotation_),
-      sin_(other.sin_), cos_(other.cos_), xScale_(other.xScale_), yScale_(other.yScale_),
-      alpha_(other.alpha_), hidden_(other.hidden_), paused_(other.paused_), speed_(other.speed_),
-      body_(other.body_)
+    : std::enable_shared_from_this<Node>(), kind_(other.kind_), hidden_(other.hidden_),
+      paused_(other.paused_), position_(other.position_), zPosition_(other.zPosition_), sin_(other.sin_),
+      cos_(other.cos_), xScale_(other.xScale_), yScale_(other.yScale_), alpha_(other.alpha_),
+      zRotation_(other.zRotation_), speed_(other.speed_), name_(other.name_), body_(other.body_)
 {
 }
 
@@ -293,11 +292,13 @@ void Node::run(const Action& action, std::string key, std::function<void()> comp
     if (!key.empty()) removeAction(key);
     actions_.push_back(
         std::make_unique<detail::RunningAction>(std::move(key), action, std::move(completion)));
+    ++liveActions_;
 }
 
-bool Node::hasActions() const
+void Node::retire(detail::RunningAction& a)
 {
-    return std::any_of(actions_.begin(), actions_.end(), [](const auto& a) { return !a->removed; });
+    a.removed = actionsRemoved_ = true;
+    --liveActions_;
 }
 
 std::optional<Action> Node::action(std::string_view key) const
@@ -310,15 +311,14 @@ std::optional<Action> Node::action(std::string_view key) const
 void Node::removeAction(std::string_view key)
 {
     for (auto& a : actions_)
-        if (!a->removed && a->key == key) a->removed = actionsRemoved_ = true;
+        if (!a->removed && a->key == key) retire(*a);
     if (!evaluatingActions_) compactActions();
 }
 
 void Node::removeAllActions()
 {
     for (auto& a : actions_)
-        a->removed = true;
-    actionsRemoved_ = !actions_.empty();
+        if (!a->removed) retire(*a);
     if (!evaluatingActions_) compactActions();
 }
 
@@ -341,7 +341,7 @@ void Node::advanceActions(double dt)
         if (a.removed) continue;
         a.runner->step(*this, dt);
         if (!a.runner->isDone() || a.removed) continue;
-        a.removed = actionsRemoved_ = true;
+        retire(a);
         if (a.completion) {
             auto completion = std::move(a.completion);
             completion();

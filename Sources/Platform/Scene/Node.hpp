@@ -143,7 +143,7 @@ public:
     // Actions. Running an action with a key first removes the action under that key.
     void run(const Action& action, std::function<void()> completion = {});
     void run(const Action& action, std::string key, std::function<void()> completion = {});
-    bool hasActions() const;
+    bool hasActions() const { return liveActions_ > 0; }
     std::optional<Action> action(std::string_view key) const;
     void removeAction(std::string_view key);
     void removeAllActions();
@@ -164,25 +164,28 @@ private:
     void attach(NodePtr child, size_t index);
     void detachChild(size_t index);
     void compactActions();
+    void retire(detail::RunningAction& action);
 
+    // What drawing and transforms read for every node each frame comes first, to share cache lines.
     Kind kind_;
-    std::string name_;
+    bool hidden_ = false;
+    bool paused_ = false;
     geometry::Point position_;
     double zPosition_ = 0;
-    double zRotation_ = 0;
-    double sin_ = 0, cos_ = 1; // of zRotation_, kept with it: transforms are built every frame
+    double sin_ = 0, cos_ = 1; // of zRotation_, kept with it
     double xScale_ = 1;
     double yScale_ = 1;
     double alpha_ = 1;
-    bool hidden_ = false;
-    bool paused_ = false;
+    std::vector<NodePtr> children_;
+    Node* parent_ = nullptr;
+
+    double zRotation_ = 0;
     double speed_ = 1;
+    std::string name_;
     std::optional<PhysicsBody> body_;
 
-    Node* parent_ = nullptr;
-    std::vector<NodePtr> children_;
-
     std::vector<std::unique_ptr<detail::RunningAction>> actions_;
+    size_t liveActions_ = 0;
     int evaluatingActions_ = 0;
     bool actionsRemoved_ = false;
 };

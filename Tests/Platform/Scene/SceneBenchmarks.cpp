@@ -1,5 +1,6 @@
 #include "Platform/Scene/CropNode.hpp"
 #include "Platform/Scene/DrawList.hpp"
+#include "Platform/Scene/LabelNode.hpp"
 #include "Platform/Scene/Scene.hpp"
 #include "Platform/Scene/ShapeNode.hpp"
 #include "Platform/Scene/SpriteNode.hpp"
@@ -103,5 +104,22 @@ void fiveHundredRunningActionsPerFrame(benchmark::State& state)
     state.counters["actions"] = running;
 }
 BENCHMARK(fiveHundredRunningActionsPerFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+namespace {
+
+// The match clock relabels itself once a second; HUD plates more often.
+void relabelAndMeasure(benchmark::State& state)
+{
+    auto label = LabelNode::make("CLANKTIDE");
+    label->setFontSize(22);
+    int n = 0;
+    for (auto _ : state) {
+        label->setText(std::to_string(n++ % 120));
+        benchmark::DoNotOptimize(label->contentBounds());
+    }
+}
+BENCHMARK(relabelAndMeasure)->Unit(benchmark::kMicrosecond);
 
 } // namespace
