@@ -6,11 +6,13 @@
 namespace platform::render {
 
 // What a node's fragment shader source may use. The source is GLSL 3.30 without a #version line;
-// its `main` writes `fragColor`, premultiplied:
+// its `main` writes `gl_FragColor` (or `fragColor`), premultiplied:
 //   vec2 v_tex_coord        0…1 across the sprite, or across a shape's path bounding box; y up
 //   sampler2D u_texture     the sprite's texture (opaque white for shapes and untextured sprites)
-//   vec4 v_color_mix        the node's colour, premultiplied and times its inherited alpha
-//   vec4 defaultShading()   what the node draws without a shader (texture × colour), premultiplied
+//   vec4 v_color_mix        the node's colour, premultiplied and times its accumulated alpha
+//   float u_alpha           the node's accumulated alpha
+//   vec4 default_shading()  what the node draws without a shader (texture × colour, times the
+//                           accumulated alpha), premultiplied
 //   float u_time            seconds since the renderer started
 // plus the node shader's own uniforms, declared by the source. For a shape the result is the
 // fill: coverage and stroke are applied after it.
@@ -61,8 +63,10 @@ uniform sampler2D u_coverage;
 uniform float u_time;
 uniform float u_mask_threshold;
 out vec4 fragColor;
+#define gl_FragColor fragColor
 vec4 v_color_mix;
-vec4 defaultShading()
+float u_alpha;
+vec4 default_shading()
 {
     float alpha = v_params.x;
     if (v_params.z == 1.0) {
@@ -79,6 +83,7 @@ inline constexpr std::string_view fragmentEpilogue = R"(
 #undef main
 void main()
 {
+    u_alpha = v_params.x;
     v_color_mix = vec4(v_color.rgb * v_color.a, v_color.a) * v_params.x;
     clanktide_node_main();
     vec4 c = fragColor;
@@ -93,7 +98,7 @@ void main()
 }
 )";
 
-inline constexpr std::string_view builtinBody = "void main() { fragColor = defaultShading(); }\n";
+inline constexpr std::string_view builtinBody = "void main() { fragColor = default_shading(); }\n";
 
 inline std::string fragment(std::string_view body)
 {

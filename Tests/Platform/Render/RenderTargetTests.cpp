@@ -98,7 +98,7 @@ TEST(ShaderCache, ReportsAFailingSourceOnceAndKeepsTheBuiltin)
     EXPECT_EQ(reports, 1);
     EXPECT_NE(log.find("undefinedThing"), std::string::npos) << log;
 
-    std::string good = "uniform float u_level; void main() { fragColor = defaultShading() * u_level; }";
+    std::string good = "uniform float u_level; void main() { fragColor = default_shading() * u_level; }";
     ShaderProgram* program = shaders.program(good);
     ASSERT_NE(program, nullptr);
     EXPECT_EQ(shaders.program(good), program);

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Platform/Geometry/AffineTransform.hpp"
+#include "Platform/Graphics/Bitmap.hpp"
+#include "Platform/Scene/Forward.hpp"
+
+#include <cstdint>
+#include <memory>
+
+namespace platform::render {
+
+class RenderTarget;
+class ShaderCache;
+
+// What the last frame cost, for benchmarks and diagnostics.
+struct FrameStats {
+    int items = 0;  // drawn items, masks included
+    int culled = 0; // items skipped as off the target or fully transparent
+    int drawCalls = 0;
+    int shapesRasterised = 0;
+    int labelsRasterised = 0;
+    double rasterSeconds = 0; // CPU time spent rasterising shapes and labels
+};
+
+// Draws scenes and node subtrees with OpenGL into offscreen targets or a window's framebuffer.
+// Shapes and labels are rasterised on the CPU (antialiased) into coverage textures that are kept
+// while the node keeps its path, style and device scale; everything else is textured quads.
+// Premultiplied alpha throughout. Main thread only.
+class Renderer {
+public:
+    // Throws RenderError(noContext) when there is no GL.
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // The scene as a view of the target's point size shows it: background, camera, scale mode.
+    void render(const scene::Scene& scene, RenderTarget& target);
+    // A subtree on a transparent target; `rootTransform` maps the root's coordinates to the
+    // target's points (the root's own transform is not applied).
+    void render(const scene::Node& root, const geometry::AffineTransform& rootTransform,
+                RenderTarget& target);
+
+    // The scene rendered offscreen and read back (row 0 the bottom). Throws RenderError.
+    graphics::Bitmap snapshot(const scene::Scene& scene, int pixelWidth, int pixelHeight,
+                              double backingScale = 1);
+    // The subtree's accumulated frame rendered at `scale` pixels per point, as a texture (null
+    // for a subtree that draws nothing). Throws RenderError.
+    std::shared_ptr<scene::Texture> textureFromNode(const scene::Node& node, double scale = 1);
+
+    // Draws into a framebuffer that is already bound and current (a window's). For the shell.
+    void renderToFramebuffer(const scene::Scene& scene, unsigned framebuffer, int pixelWidth, int pixelHeight,
+                             double backingScale);
+
+    ShaderCache& shaders();
+    const FrameStats& lastFrame() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace platform::render

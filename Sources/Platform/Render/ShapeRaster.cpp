@@ -1,0 +1,119 @@
+#include "Platform/Render/ShapeRaster.hpp"
+
+#include "Platform/Graphics/Canvas.hpp"
+#include "Platform/Graphics/GaussianBlur.hpp"
+#include "Platform/Scene/ShapeNode.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::render {
+
+using geometry::Rect;
+using graphics::Canvas;
+using graphics::Color;
+
+namespace {
+
+graphics::LineCap canvasCap(scene::LineCap cap)
+{
+    switch (cap) {
+    case scene::LineCap::butt:
+        return graphics::LineCap::butt;
+    case scene::LineCap::round:
+        return graphics::LineCap::round;
+    case scene::LineCap::square:
+        return graphics::LineCap::square;
+    }
+    return graphics::LineCap::butt;
+}
+
+graphics::LineJoin canvasJoin(scene::LineJoin join)
+{
+    switch (join) {
+    case scene::LineJoin::miter:
+        return graphics::LineJoin::miter;
+    case scene::LineJoin::round:
+        return graphics::LineJoin::round;
+    case scene::LineJoin::bevel:
+        return graphics::LineJoin::bevel;
+    }
+    return graphics::LineJoin::miter;
+}
+
+bool finite(const Rect& r)
+{
+    return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
+           std::isfinite(r.size.height);
+}
+
+} // namespace
+
+double bucketedScale(double deviceScale)
+{
+    if (!(deviceScale > 0) || !std::isfinite(deviceScale)) return 1;
+    return std::exp2(std::ceil(std::log2(deviceScale) * 4 - 1e-9) / 4);
+}
+
+ShapeRaster rasteriseShape(const scene::ShapeNode& shape, double scale)
+{
+    ShapeRaster out;
+    const auto& path = shape.path();
+    bool filled = shape.fillColor().alpha > 0 || shape.fillShader();
+    bool stroked = shape.isStroked();
+    Rect box = path.boundingBox();
+    if (path.isEmpty() || box.isNull() || !finite(box) || !(filled || stroked)) return out;
+    if (!(scale > 0) || !std::isfinite(scale)) return out;
+
+    double width = shape.lineWidth();
+    double glow = stroked ? std::max(shape.glowWidth(), 0.0) : 0.0;
+    // Miter spikes reach past half the line width; beyond a few widths they are rare enough to clip.
+    double joinReach =
+        shape.lineJoin() == scene::LineJoin::miter ? std::clamp(shape.miterLimit(), 1.0, 4.0) : 1.0;
+    double capReach = shape.lineCap() == scene::LineCap::square ? std::sqrt(2.0) : 1.0;
+    double pad = stroked ? width / 2 * std::max(joinReach, capReach) : 0;
+    pad += glow * 1.5;
+    Rect bounds = box.insetBy(-pad, -pad);
+    // One pixel of air so antialiased edges are not cut.
+    double side = std::max(bounds.size.width, bounds.size.height) * scale + 2;
+    if (side > maxRasterSide) scale *= (maxRasterSide - 2) / side;
+    bounds = bounds.insetBy(-1 / scale, -1 / scale);
+    int pw = std::max(1, int(std::ceil(bounds.size.width * scale)));
+    int ph = std::max(1, int(std::ceil(bounds.size.height * scale)));
+    out.bounds = {bounds.origin, {pw / scale, ph / scale}};
+    out.coverage = graphics::Bitmap(pw, ph);
+
+    {
+        Canvas canvas(out.coverage);
+        canvas.setAntialiasing(shape.isAntialiased());
+        canvas.scale(scale, scale);
+        canvas.translate(-bounds.origin.x, -bounds.origin.y);
+        // Each coverage in its own channel: additive blending keeps them apart.
+        canvas.setBlendMode(graphics::BlendMode::plusLighter);
+        if (filled) {
+            canvas.setFillColor(Color::rgb(1, 0, 0));
+            canvas.fill(path);
+        }
+        if (stroked) {
+            canvas.setStrokeColor(Color::rgb(0, 1, 0));
+            canvas.setLineWidth(width);
+            canvas.setLineCap(canvasCap(shape.lineCap()));
+            canvas.setLineJoin(canvasJoin(shape.lineJoin()));
+            canvas.setMiterLimit(shape.miterLimit());
+            canvas.stroke(path);
+        }
+    }
+    if (glow > 0) {
+        graphics::Bitmap stroke(pw, ph);
+        for (int i = 0, n = pw * ph; i < n; ++i) {
+            auto g = out.coverage.data()[i].g;
+            stroke.data()[i] = {g, g, g, g};
+        }
+        auto halo = graphics::gaussianBlur(stroke, glow * scale / 2);
+        for (int i = 0, n = pw * ph; i < n; ++i)
+            out.coverage.data()[i].b = halo.data()[i].a;
+    }
+    return out;
+}
+
+} // namespace platform::render

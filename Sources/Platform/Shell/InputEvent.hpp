@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Platform/Geometry/Point.hpp"
+
+#include <cstdint>
+#include <string>
+
+namespace platform::shell {
+
+// Modifier keys held during an event. The design's Command is Ctrl on this platform, its
+// Control the Super (Meta) key.
+enum ModifierFlag : std::uint32_t {
+    shiftModifier = 1u << 0,
+    controlModifier = 1u << 1,
+    optionModifier = 1u << 2,
+    commandModifier = 1u << 3,
+    numericPadModifier = 1u << 4,
+};
+using ModifierFlags = std::uint32_t;
+
+struct KeyEvent {
+    // The design's virtual key code; `unknownKeyCode` for a key it has none for.
+    std::uint16_t keyCode = 0;
+    // The text the key types (UTF-8), empty for keys that type nothing.
+    std::string characters;
+    bool isRepeat = false;
+    ModifierFlags modifierFlags = 0;
+};
+
+inline constexpr std::uint16_t unknownKeyCode = 0xFFFF;
+
+enum class MouseButton { left, right, other };
+
+struct MouseEvent {
+    geometry::Point locationInScene; // the scene's coordinates, through its camera and scale mode
+    geometry::Point locationInView;  // points from the view's bottom-left corner, y up
+    MouseButton button = MouseButton::left;
+    int clickCount = 1;
+    ModifierFlags modifierFlags = 0;
+};
+
+} // namespace platform::shell
