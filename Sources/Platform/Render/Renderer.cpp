@@ -68,6 +68,7 @@ struct GlTexture {
             f.glGenTextures(1, &name);
             generation = RenderContext::shared().generation();
         }
+        f.glActiveTexture(GL_TEXTURE0 + shader_source::uploadUnit);
         f.glBindTexture(GL_TEXTURE_2D, name);
         f.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         // Bitmap rows start at the bottom, as GL's do: no flip.
@@ -393,6 +394,7 @@ unsigned Renderer::Impl::imageTexture(const scene::Texture& texture)
         slot.texture.upload(texture.image(), linear);
         slot.linear = linear;
     } else if (slot.linear != linear) {
+        gl::functions().glActiveTexture(GL_TEXTURE0 + shader_source::uploadUnit);
         gl::functions().glBindTexture(GL_TEXTURE_2D, slot.texture.name);
         slot.texture.setFilter(linear);
         slot.linear = linear;
@@ -655,6 +657,8 @@ void Renderer::Impl::sweep()
     std::erase_if(coverages, [](const auto& entry) { return entry.second.expired(); });
     std::erase_if(labels, [&](const auto& entry) { return stale(entry.second.lastFrame); });
     std::erase_if(images, [&](const auto& entry) { return stale(entry.second.lastFrame); });
+    // Only a memo of the shader cache; parts come and go with their shaders.
+    if (programs.size() > 4096) programs.clear();
 }
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) { RenderContext::shared().makeCurrent(); }

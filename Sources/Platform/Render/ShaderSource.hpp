@@ -22,6 +22,8 @@ inline constexpr int textureUnit = 0;
 inline constexpr int coverageUnit = 1;
 // A node shader's own texture uniforms take units from here on.
 inline constexpr int firstUniformTextureUnit = 2;
+// Uploads bind here, so they never disturb what pending quads will sample.
+inline constexpr int uploadUnit = 15;
 
 // What a node vertex carries, in attribute order (see QuadBatch.hpp).
 inline constexpr std::string_view vertex = R"(#version 330 core

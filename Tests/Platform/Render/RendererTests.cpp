@@ -158,6 +158,24 @@ TEST_F(RendererTest, ColourBlendFactorTintsTheTexture)
     EXPECT_TRUE(near(renderer.snapshot(*scene, 4, 4).at(2, 2), {255, 128, 128, 255}));
 }
 
+TEST_F(RendererTest, RasterisingAShapeMidBatchLeavesEarlierQuadsTextured)
+{
+    Bitmap blue(2, 2);
+    for (int i = 0; i < 4; ++i)
+        blue.data()[i] = {0, 0, 255, 255};
+    auto scene = blackScene(30, 10);
+    scene->addChild(block(Color::rgb(0, 1, 0), {20, 0, 10, 10}));
+    auto sprite = SpriteNode::make(Texture::fromBitmap(blue));
+    sprite->setSize({10, 10});
+    sprite->setAnchorPoint({0, 0});
+    scene->addChild(sprite);
+    scene->addChild(filledShape(Path::rect({10, 0, 10, 10}), Color::rgb(1, 0, 0)));
+    Bitmap image = renderer.snapshot(*scene, 30, 10);
+    EXPECT_TRUE(near(image.at(5, 5), {0, 0, 255, 255}));
+    EXPECT_TRUE(near(image.at(15, 5), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(image.at(25, 5), {0, 255, 0, 255}));
+}
+
 TEST_F(RendererTest, CropMasksClipAndNest)
 {
     auto scene = blackScene(20, 20);
