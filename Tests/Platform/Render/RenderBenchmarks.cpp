@@ -1,0 +1,186 @@
+#include "ClanktideCore/Machines/MetalLighting.hpp"
+#include "Platform/Render/GlApi.hpp"
+#include "Platform/Render/GuiTestApplication.hpp"
+#include "Platform/Render/RenderTarget.hpp"
+#include "Platform/Render/Renderer.hpp"
+#include "Platform/Scene/CropNode.hpp"
+#include "Platform/Scene/LabelNode.hpp"
+#include "Platform/Scene/Scene.hpp"
+#include "Platform/Scene/Shader.hpp"
+#include "Platform/Scene/ShapeNode.hpp"
+#include "Platform/Scene/SpriteNode.hpp"
+#include "Platform/Scene/Texture.hpp"
+#include "Platform/Scene/Uniform.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace platform;
+using namespace platform::scene;
+using geometry::Path;
+using geometry::Point;
+using graphics::Color;
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+Path star(double outer, double inner, int points, double phase)
+{
+    std::vector<Point> corners;
+    for (int i = 0; i < points * 2; ++i) {
+        double r = i % 2 ? inner : outer, a = phase + i * pi / points;
+        corners.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    return Path::polygon(corners);
+}
+
+std::shared_ptr<Texture> gradientTexture(int size, Color tint)
+{
+    graphics::Bitmap b(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            double fade = 1 - std::hypot(x - size / 2.0, y - size / 2.0) / size;
+            b.at(x, y) = graphics::Pixel::premultiplied(tint.withAlpha(std::clamp(fade * 1.6, 0.0, 1.0)));
+        }
+    return Texture::fromBitmap(std::move(b));
+}
+
+// The stress frame: 1,500 shapes (200 reshaped every frame), 300 sprites, 60 relief
+// shaded parts, 4 nested crops and 200 labels over a 1280 × 800 arena.
+struct StressScene {
+    std::shared_ptr<Scene> scene = Scene::make({1280, 800});
+    std::vector<std::shared_ptr<ShapeNode>> changing;
+    std::vector<std::shared_ptr<SpriteNode>> sprites;
+    std::vector<std::shared_ptr<Uniform>> headings;
+    std::vector<std::shared_ptr<LabelNode>> clocks;
+    int frame = 0;
+
+    StressScene()
+    {
+        std::mt19937 random(7);
+        auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+        auto anywhere = [&] { return Point{uniform(20, 1260), uniform(20, 780)}; };
+        scene->setBackgroundColor(Color::rgb(0.1, 0.11, 0.12));
+
+        // Nested crops in the middle of the arena, holding a share of everything.
+        std::shared_ptr<Node> inner = scene;
+        for (int level = 0; level < 4; ++level) {
+            auto crop = CropNode::make();
+            auto mask = ShapeNode::make(Path::circle({640, 400}, 380 - level * 70.0));
+            mask->setFillColor(Color::white());
+            mask->setStrokeColor(Color::clear());
+            crop->setMaskNode(mask);
+            inner->addChild(crop);
+            inner = crop;
+        }
+        auto parentFor = [&](int i) { return i % 5 == 0 ? inner : std::shared_ptr<Node>(scene); };
+
+        for (int i = 0; i < 1500; ++i) {
+            double size = uniform(6, 16);
+            Path path;
+            switch (i % 3) {
+            case 0: path = Path::roundedRect({-size, -size * 0.6, 2 * size, 1.2 * size}, size * 0.25); break;
+            case 1: path = Path::circle({0, 0}, size * 0.8); break;
+            default: path = star(size, size * 0.55, 7, 0); break;
+            }
+            auto shape = ShapeNode::make(path);
+            shape->setFillColor(Color::rgb(uniform(0.2, 0.9), uniform(0.2, 0.9), uniform(0.2, 0.9)));
+            shape->setStrokeColor(Color::rgb(0.05, 0.05, 0.05, 0.8));
+            shape->setLineWidth(1.2);
+            shape->setPosition(anywhere());
+            shape->setZRotation(uniform(0, 2 * pi));
+            parentFor(i)->addChild(shape);
+            if (i < 200) changing.push_back(shape);
+        }
+        std::shared_ptr<Texture> textures[] = {gradientTexture(32, Color::rgb(1, 0.6, 0.2)),
+                                               gradientTexture(32, Color::rgb(0.3, 0.7, 1)),
+                                               gradientTexture(64, Color::white())};
+        for (int i = 0; i < 300; ++i) {
+            auto sprite = SpriteNode::make(textures[i % 3]);
+            sprite->setSize({28, 28});
+            sprite->setPosition(anywhere());
+            sprite->setZRotation(uniform(0, 2 * pi));
+            sprite->setZPosition(1);
+            parentFor(i)->addChild(sprite);
+            sprites.push_back(sprite);
+        }
+        auto steel = gradientTexture(32, Color::rgb(0.55, 0.6, 0.65));
+        for (int i = 0; i < 60; ++i) {
+            auto part = SpriteNode::make(steel);
+            part->setSize({36, 24});
+            part->setPosition(anywhere());
+            part->setZPosition(2);
+            auto relief = clanktide::MetalLighting::shader({36, 24}, 1.6, clanktide::MetalProfile(i % 3));
+            part->setShader(relief.shader);
+            headings.push_back(relief.heading);
+            scene->addChild(part);
+        }
+        for (int i = 0; i < 200; ++i) {
+            auto label = LabelNode::make("HP " + std::to_string(100 - i % 100));
+            label->setFontSize(12);
+            label->setFontColor(Color::white());
+            label->setPosition(anywhere());
+            label->setZPosition(3);
+            scene->addChild(label);
+            if (i < 4) clocks.push_back(label);
+        }
+    }
+
+    // What one game frame changes: reshaped flames and saws, turning parts, a ticking clock.
+    void advance()
+    {
+        ++frame;
+        double phase = frame * 0.05;
+        for (size_t i = 0; i < changing.size(); ++i)
+            changing[i]->setPath(star(12 + 2 * std::sin(phase + double(i)), 6, 7, phase));
+        for (size_t i = 0; i < sprites.size(); i += 3) sprites[i]->setZRotation(sprites[i]->zRotation() + 0.02);
+        for (auto& h : headings) h->setFloat(phase);
+        for (auto& c : clocks) c->setText(std::to_string(120 - frame % 120));
+    }
+};
+
+void StressFrame(benchmark::State& state)
+{
+    static auto* gui = new test_support::GuiApplicationEnvironment;
+    gui->SetUp();
+    render::Renderer renderer;
+    render::RenderTarget target(1280, 800);
+    StressScene stress;
+    auto& f = render::gl::functions();
+    // Warm caches and programs as the match's countdown does.
+    for (int i = 0; i < 3; ++i) {
+        stress.advance();
+        renderer.render(*stress.scene, target);
+    }
+    f.glFinish();
+
+    std::vector<double> frames;
+    double raster = 0, total = 0;
+    for (auto _ : state) {
+        auto began = std::chrono::steady_clock::now();
+        stress.advance();
+        renderer.render(*stress.scene, target);
+        f.glFinish();
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        frames.push_back(seconds);
+        total += seconds;
+        raster += renderer.lastFrame().rasterSeconds;
+        state.SetIterationTime(seconds);
+    }
+    std::sort(frames.begin(), frames.end());
+    state.counters["median_ms"] = frames[frames.size() / 2] * 1000;
+    state.counters["raster_share"] = total > 0 ? raster / total : 0;
+    state.counters["draw_calls"] = renderer.lastFrame().drawCalls;
+    state.counters["items"] = renderer.lastFrame().items;
+}
+BENCHMARK(StressFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(120);
+
+} // namespace
