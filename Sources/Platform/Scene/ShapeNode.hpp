@@ -25,7 +25,8 @@ public:
     }
 
     const geometry::Path& path() const { return path_; }
-    void setPath(geometry::Path path);
+    // Virtual so that a node can follow its own reshaping.
+    virtual void setPath(geometry::Path path);
 
     graphics::Color fillColor() const { return fillColor_; }
     void setFillColor(graphics::Color c) { fillColor_ = c, ++revision_; }
