@@ -408,7 +408,8 @@ void Canvas::stroke(const Path& path)
 {
     const State& st = impl_->state();
     static constexpr Qt::PenCapStyle caps[] = {Qt::FlatCap, Qt::RoundCap, Qt::SquareCap};
-    static constexpr Qt::PenJoinStyle joins[] = {Qt::MiterJoin, Qt::RoundJoin, Qt::BevelJoin};
+    // Qt's plain miter join cuts long miters off at the limit; this one bevels them instead.
+    static constexpr Qt::PenJoinStyle joins[] = {Qt::SvgMiterJoin, Qt::RoundJoin, Qt::BevelJoin};
     if (!impl_->drawable()) return;
     // A zero width is the thinnest line there is: one pixel, whatever the transform.
     bool hairline = !(st.lineWidth > 0);
@@ -419,7 +420,7 @@ void Canvas::stroke(const Path& path)
     stroker.setJoinStyle(joins[static_cast<int>(st.join)]);
     stroker.setMiterLimit(st.miterLimit);
     double scale = hairline ? 1 : std::sqrt(std::abs(toDevice.determinant()));
-    if (scale > 0) stroker.setCurveThreshold(0.2 / scale);
+    if (scale > 0) stroker.setCurveThreshold(0.05 / scale);
     if (!st.dash.empty()) {
         // Qt measures dashes in line widths and wants on/off pairs.
         double unit = hairline ? 1 : st.lineWidth;

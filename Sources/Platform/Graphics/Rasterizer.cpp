@@ -7,8 +7,9 @@ namespace platform::graphics {
 
 namespace {
 
-// Flattening keeps chords within about a fifth of a pixel of the curve.
-constexpr double flatness = 0.2;
+// Flattening keeps chords within a twentieth of a pixel of the curve: a coarser polygon loses
+// visible area along long curved edges.
+constexpr double flatness = 0.05;
 constexpr int maxCurveSteps = 256;
 
 int curveSteps(double secondDifference, double factor)

@@ -248,6 +248,53 @@ TEST(CanvasTests, StrokesHonourWidthCapAndDash)
         for (int x = 0; x < 12; ++x)
             EXPECT_EQ(b.at(x, 0).a, (x / 2) % 2 == 0 ? 255 : 0) << x;
     }
+    // A join whose miter is 5 widths long: mitered under a limit above 5, bevelled below it.
+    double half = std::asin(1.0 / 5);
+    for (auto [limit, mitered] : {std::pair{4.9, false}, {5.1, true}}) {
+        Bitmap b(100, 100);
+        Canvas canvas(b);
+        canvas.setLineWidth(4);
+        canvas.setMiterLimit(limit);
+        Path vee;
+        vee.moveTo({50 - 60 * std::sin(half), 20 + 60 * std::cos(half)});
+        vee.lineTo({50, 20});
+        vee.lineTo({50 + 60 * std::sin(half), 20 + 60 * std::cos(half)});
+        canvas.stroke(vee);
+        EXPECT_EQ(b.at(50, 12).a > 128, mitered) << limit; // the miter's tip reaches down to y = 10
+        EXPECT_EQ(b.at(50, 20).a, 255);
+    }
+}
+
+TEST(CanvasTests, CoverageIsTheAreaInside)
+{
+    auto coveredArea = [](const Path& path, FillRule rule) {
+        Bitmap b(40, 40);
+        Canvas canvas(b);
+        canvas.fill(path, rule);
+        double sum = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                sum += b.at(x, y).a / 255.0;
+        return sum;
+    };
+    Path ring = Path::circle({20.3, 19.6}, 15);
+    ring.addEllipse(Rect(12.3, 11.6, 16, 16)); // same direction: a hole only under even-odd
+    Path triangle = Path::polygon(std::vector<Point>{{3.2, 4.1}, {35.7, 9.9}, {12.5, 33.3}});
+    struct Case {
+        Path path;
+        FillRule rule;
+        double area;
+    };
+    const Case cases[] = {
+        {Path::circle({20.3, 19.6}, 10), FillRule::nonZero, M_PI * 100},
+        {ring, FillRule::nonZero, M_PI * 225},
+        {ring, FillRule::evenOdd, M_PI * (225 - 64)},
+        {triangle, FillRule::nonZero,
+         0.5 * std::abs((35.7 - 3.2) * (33.3 - 4.1) - (12.5 - 3.2) * (9.9 - 4.1))},
+        {Path::rect(Rect(10.25, 10, 0.5, 1)), FillRule::nonZero, 0.5},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(coveredArea(c.path, c.rule), c.area, 0.5 + c.area * 0.01) << c.area;
 }
 
 TEST(CanvasTests, ShadowFallsAtItsOffsetUnderTheShape)
