@@ -6,6 +6,7 @@
 #include "ClanktideCore/Model/ModelError.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -57,75 +58,32 @@ double distance(Point a, Point b)
 }
 
 // Distance from q to the segment a→b; a zero-length segment is its point.
-double segmentDistance(Point q, Point a, Point b)
+double squaredDistance(Point a, Point b)
+{
+    const double dx = a.x - b.x, dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+double squaredSegmentDistance(Point q, Point a, Point b)
 {
     const Vector e = b - a;
     const double length2 = e.dot(e);
-    if (length2 == 0) return distance(q, a);
+    if (length2 == 0) return squaredDistance(q, a);
     const double t = std::clamp((q - a).dot(e) / length2, 0.0, 1.0);
-    return distance(q, a + e * t);
+    return squaredDistance(q, a + e * t);
 }
 
-// Nearest vertex-to-edge distance one way: every vertex of `from` against every edge of `to`.
-double vertexEdgeDistance(std::span<const Point> from, std::span<const Point> to, double best)
+double segmentDistance(Point q, Point a, Point b) { return std::sqrt(squaredSegmentDistance(q, a, b)); }
+
+// Nearest vertex-to-edge distance one way, squared: every vertex of `from` against every edge of `to`.
+// Square roots keep their order, so the nearest is found without taking them.
+double squaredVertexEdgeDistance(std::span<const Point> from, std::span<const Point> to, double best)
 {
     const std::size_t n = to.size();
     for (Point q : from)
         for (std::size_t i = 0; i < n; ++i)
-            best = std::min(best, segmentDistance(q, to[i], to[i + 1 == n ? 0 : i + 1]));
+            best = std::min(best, squaredSegmentDistance(q, to[i], to[i + 1 == n ? 0 : i + 1]));
     return best;
-}
-
-// A circle enclosing a polygon, to tell cheaply that two polygons are far apart.
-struct Bound {
-    Point center;
-    double radius = 0;
-    // Whether the polygon encloses area: only then does its clip region stay inside its circle.
-    bool solid = false;
-};
-
-Bound boundOf(std::span<const Point> polygon)
-{
-    if (polygon.empty()) return {};
-    double minX = polygon[0].x, maxX = minX, minY = polygon[0].y, maxY = minY;
-    for (Point p : polygon) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    const Point center{(minX + maxX) / 2, (minY + maxY) / 2};
-    double radius = 0;
-    for (Point p : polygon)
-        radius = std::max(radius, distance(p, center));
-    return {center, radius, std::abs(ContactGeometry::area(polygon)) > 1e-9};
-}
-
-// Room for rounding between a bound and the points it encloses.
-double slackOf(const Bound& a, const Bound& b)
-{
-    return 1e-7 * (1 + std::abs(a.center.x) + std::abs(a.center.y) + std::abs(b.center.x) +
-                   std::abs(b.center.y) + a.radius + b.radius);
-}
-
-// A lower bound of the distance between anything inside the two circles; NaN bounds give nothing.
-double gapBetween(const Bound& a, const Bound& b)
-{
-    const double gap = distance(a.center, b.center) - a.radius - b.radius - slackOf(a, b);
-    return gap > 0 ? gap : 0;
-}
-
-// `ContactGeometry::contact`, skipping the clip when it cannot find anything: the clip of a against
-// a solid b stays inside both circles. The containment tests carry a slack and always run.
-std::optional<Point> touch(std::span<const Point> a, const Bound& boundA, std::span<const Point> b,
-                           const Bound& boundB)
-{
-    if (!boundB.solid || gapBetween(boundA, boundB) == 0) return ContactGeometry::contact(a, b);
-    for (Point p : a)
-        if (ContactGeometry::contains(p, b)) return p;
-    for (Point p : b)
-        if (ContactGeometry::contains(p, a)) return p;
-    return std::nullopt;
 }
 
 Vector nearestEdgeNormal(Point q, std::span<const Polygon> outline)
@@ -151,37 +109,52 @@ Vector nearestEdgeNormal(Point q, std::span<const Polygon> outline)
 
 } // namespace
 
-bool committed(BotKind kind)
+namespace {
+
+// What decides a machine's liveness, looked up once: the sweep asks at every sample.
+struct Liveness {
+    bool always = false;
+    bool committed = false;
+    std::optional<BotMechanism::LiveWindow> window;
+};
+
+const Liveness& liveness(BotKind kind)
 {
-    if (kind == BotKind::dropforge) return true;
-    if (kind.isLegacy()) return false;
-    const BotBlueprint* blueprint = kind.blueprint();
-    if (!blueprint) missingMachine("blueprint catalogue", kind);
-    return blueprint->mechanism().liveWindow().has_value();
+    static const std::array<Liveness, BotKind::count> table = [] {
+        std::array<Liveness, BotKind::count> t;
+        for (BotKind k : BotKind::allCases()) {
+            Liveness& l = t[k.index()];
+            if (k == BotKind::dropforge) {
+                l.committed = true;
+            } else if (k.isLegacy()) {
+                l.always = true;
+            } else {
+                const BotBlueprint* blueprint = k.blueprint();
+                if (!blueprint) missingMachine("blueprint catalogue", k);
+                l.window = blueprint->mechanism().liveWindow();
+                l.committed = l.window.has_value();
+            }
+        }
+        return t;
+    }();
+    return table[kind.index()];
 }
+
+} // namespace
+
+bool committed(BotKind kind) { return liveness(kind).committed; }
 
 bool active(BotKind kind, double phase)
 {
-    switch (kind) {
-    case BotKind::kilnjaw:
-    case BotKind::slagbar:
-    case BotKind::keel:
-    case BotKind::wedge:
-        return true;
-    case BotKind::dropforge: {
-        if (!std::isfinite(phase)) return false;
+    const Liveness& l = liveness(kind);
+    if (l.always) return true;
+    if (!std::isfinite(phase)) return false;
+    if (kind == BotKind::dropforge) {
         // The arm's swing mapped onto its stroke, kept as the stroke tables write it.
         const double stroke = ((phase + 0.9) / 1.8) * 0.48 / 0.48;
         return 0.35 < stroke && stroke < 0.75;
     }
-    default:
-        break;
-    }
-    const BotBlueprint* blueprint = kind.blueprint();
-    if (!blueprint) missingMachine("blueprint catalogue", kind);
-    if (!std::isfinite(phase)) return false;
-    const std::optional<BotMechanism::LiveWindow> window = blueprint->mechanism().liveWindow();
-    return !window || (window->low <= phase && phase <= window->high);
+    return !l.window || (l.window->low <= phase && phase <= l.window->high);
 }
 
 WeaponPose interpolate(const WeaponPose& a, const WeaponPose& b, double t)
@@ -233,85 +206,360 @@ std::optional<Point> contact(const PolygonList& material, const PolygonList& hul
 
 namespace {
 
-// One sweep's working data. Kept per thread and reused, so a sweep allocates only once its lists
-// have grown to the largest machines.
-struct Sweep {
-    // The defender's shapes in its frame, with their bounds, and as placed at the current sample.
-    PolygonList local;
-    std::vector<Bound> localBounds;
-    PolygonList placed;
-    std::vector<Bound> placedBounds;
-    // The weapon: fixed material in the attacker's frame, and what is placed at the sample.
-    PolygonList fixed;
-    std::vector<Bound> fixedBounds;
-    PolygonList raw;
-    PolygonList rawPlaced;
-    std::vector<Bound> rawBounds;
-    PolygonList touching;
-    PolygonList exposed;
-    PolygonList material;
-    std::vector<Bound> materialBounds;
+// How far a polygon reaches from a centre: every vertex lies within `radius`, and every point its
+// slackened containment test accepts, or its clipping keeps, within `reach`. Two polygons farther
+// apart than that cannot touch, so the sweep neither places nor tests them.
+struct Bound {
+    Point center;
+    double radius = 0;
+    double reach = std::numeric_limits<double>::infinity();
 };
 
-Sweep& sweepScratch()
+constexpr std::array<Vector, 8> compass{{{1, 0},
+                                         {std::numbers::sqrt2 / 2, std::numbers::sqrt2 / 2},
+                                         {0, 1},
+                                         {-std::numbers::sqrt2 / 2, std::numbers::sqrt2 / 2},
+                                         {-1, 0},
+                                         {-std::numbers::sqrt2 / 2, -std::numbers::sqrt2 / 2},
+                                         {0, -1},
+                                         {std::numbers::sqrt2 / 2, -std::numbers::sqrt2 / 2}}};
+
+// The compass direction nearest a unit vector.
+std::size_t octant(Vector v)
 {
-    thread_local Sweep sweep;
-    return sweep;
+    const double t = std::tan(std::numbers::pi / 8);
+    const double ax = std::abs(v.dx), ay = std::abs(v.dy);
+    if (ay <= t * ax) return v.dx >= 0 ? 0 : 4;
+    if (ax <= t * ay) return v.dy >= 0 ? 2 : 6;
+    if (v.dx >= 0) return v.dy >= 0 ? 1 : 7;
+    return v.dy >= 0 ? 3 : 5;
 }
 
-Bound placedBound(const Bound& local, const WeaponPose& pose)
+// Containment accepts a point when every edge cross product is at least −slack; each edge thus
+// bounds the accepted points by a half-plane a little outside it. Eight edges facing eight ways
+// already enclose them in a small polygon, whose farthest corner bounds the reach. `slack` is the
+// containment slack in the polygon's own units.
+double reachOf(std::span<const Point> polygon, Point center, double radius, double slack)
 {
-    const double cs = std::cos(pose.heading) * pose.scale;
-    const double ss = std::sin(pose.heading) * pose.scale;
-    const Point c = local.center;
-    return {{pose.origin.x + cs * c.x - ss * c.y, pose.origin.y + ss * c.x + cs * c.y},
-            local.radius * std::abs(pose.scale),
-            local.solid && pose.scale != 0};
+    const std::size_t n = polygon.size();
+    if (n < 3 || !std::isfinite(slack) || !std::isfinite(radius))
+        return std::numeric_limits<double>::infinity();
+    struct Side {
+        Vector out;
+        double limit;
+    };
+    std::array<double, compass.size()> facing;
+    facing.fill(-2);
+    std::array<Side, compass.size()> sides{};
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point a = polygon[i];
+        const Vector e = polygon[i + 1 == n ? 0 : i + 1] - a;
+        const double length = std::sqrt(e.dot(e));
+        if (!(length > 0)) continue;
+        const Vector out{e.dy / length, -e.dx / length};
+        // Any edges bound the points; the one facing each way closest bounds them tightest.
+        const std::size_t m = octant(out);
+        const double f = out.dot(compass[m]);
+        if (f > facing[m]) {
+            facing[m] = f;
+            sides[m] = {out, out.dot(a - Point{}) + slack / length};
+        }
+    }
+    // Clip a box far larger than the polygon by the eight half-planes.
+    const double half = 1e3 * (radius + 1);
+    std::array<Point, 24> first, second;
+    std::size_t count = 4;
+    first[0] = {center.x - half, center.y - half};
+    first[1] = {center.x + half, center.y - half};
+    first[2] = {center.x + half, center.y + half};
+    first[3] = {center.x - half, center.y + half};
+    std::array<Point, 24>* current = &first;
+    std::array<Point, 24>* next = &second;
+    for (std::size_t m = 0; m < compass.size() && count > 0; ++m) {
+        if (facing[m] < -1) continue;
+        const Side side = sides[m];
+        std::size_t kept = 0;
+        Point prev = (*current)[count - 1];
+        double sPrev = side.limit - side.out.dot(prev - Point{});
+        for (std::size_t k = 0; k < count && kept + 2 <= next->size(); ++k) {
+            const Point g = (*current)[k];
+            const double s = side.limit - side.out.dot(g - Point{});
+            if ((sPrev >= 0) != (s >= 0)) (*next)[kept++] = prev + (g - prev) * (sPrev / (sPrev - s));
+            if (s >= 0) (*next)[kept++] = g;
+            prev = g;
+            sPrev = s;
+        }
+        count = kept;
+        std::swap(current, next);
+    }
+    double reach = radius;
+    for (std::size_t k = 0; k < count; ++k)
+        reach = std::max(reach, distance((*current)[k], center));
+    // Still touching the box: the edges do not enclose the polygon (it has no area).
+    if (!(reach < half / 4)) return std::numeric_limits<double>::infinity();
+    return reach * (1 + 1e-9) + 1e-9;
 }
 
-void boundsOf(const PolygonList& polygons, std::vector<Bound>& into)
+Bound boundOf(std::span<const Point> polygon, double slack)
+{
+    if (polygon.empty()) return {};
+    double minX = polygon[0].x, maxX = minX, minY = polygon[0].y, maxY = minY;
+    for (Point p : polygon) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    const Point center{(minX + maxX) / 2, (minY + maxY) / 2};
+    double radius = 0;
+    for (Point p : polygon)
+        radius = std::max(radius, distance(p, center));
+    return {center, radius, reachOf(polygon, center, radius, slack)};
+}
+
+// One circle around several bounds.
+Bound boundAround(const std::vector<Bound>& bounds)
+{
+    if (bounds.empty()) return {};
+    double minX = bounds[0].center.x, maxX = minX, minY = bounds[0].center.y, maxY = minY;
+    for (const Bound& b : bounds) {
+        minX = std::min(minX, b.center.x);
+        maxX = std::max(maxX, b.center.x);
+        minY = std::min(minY, b.center.y);
+        maxY = std::max(maxY, b.center.y);
+    }
+    Bound around{{(minX + maxX) / 2, (minY + maxY) / 2}, 0, 0};
+    for (const Bound& b : bounds) {
+        const double offset = distance(b.center, around.center);
+        around.radius = std::max(around.radius, offset + b.radius);
+        around.reach = std::max(around.reach, offset + b.reach);
+    }
+    return around;
+}
+
+// Room for rounding between a bound and the points it encloses.
+double roundingRoom(const Bound& a, const Bound& b)
+{
+    return 1e-7 * (1 + std::abs(a.center.x) + std::abs(a.center.y) + std::abs(b.center.x) +
+                   std::abs(b.center.y) + a.radius + b.radius);
+}
+
+// False only when the two cannot touch. Unknown (non-finite) bounds may always touch.
+bool mayTouch(const Bound& a, const Bound& b)
+{
+    const double apart = distance(a.center, b.center) - roundingRoom(a, b);
+    return !(apart > a.radius + b.reach && apart > a.reach + b.radius);
+}
+
+// A lower bound of the distance between their points; 0 when unknown.
+double gapBetween(const Bound& a, const Bound& b)
+{
+    const double gap = distance(a.center, b.center) - a.radius - b.radius - roundingRoom(a, b);
+    return gap > 0 ? gap : 0;
+}
+
+// Local points into the arena, exactly as `BotMaterial::world` places them.
+struct Placement {
+    Point origin;
+    double cs = 1, ss = 0, scale = 1;
+
+    explicit Placement(const WeaponPose& pose)
+        : origin(pose.origin), cs(std::cos(pose.heading) * pose.scale),
+          ss(std::sin(pose.heading) * pose.scale), scale(pose.scale)
+    {
+    }
+
+    Point operator()(Point q) const
+    {
+        return {origin.x + cs * q.x - ss * q.y, origin.y + ss * q.x + cs * q.y};
+    }
+
+    Bound operator()(const Bound& local) const
+    {
+        return {(*this)(local.center), local.radius * std::abs(scale), local.reach * std::abs(scale)};
+    }
+};
+
+// The containment slack of a polygon in its own frame, for every scale from `smallest` up.
+double localSlack(double smallest)
+{
+    if (!(smallest > 0)) return std::numeric_limits<double>::infinity();
+    return -ContactGeometry::containmentSlack / (smallest * smallest);
+}
+
+void boundsOf(const PolygonList& polygons, double slack, std::vector<Bound>& into)
 {
     into.resize(polygons.size());
     for (std::size_t i = 0; i < polygons.size(); ++i)
-        into[i] = boundOf(polygons[i]);
+        into[i] = boundOf(polygons[i], slack);
 }
 
-void placeBounds(const std::vector<Bound>& local, const WeaponPose& pose, std::vector<Bound>& into)
+// Placed polygons with their bounds.
+struct Shapes {
+    PolygonList polygons;
+    std::vector<Bound> bounds;
+    Bound all;
+
+    // Places every polygon of a local list.
+    void place(const PolygonList& local, const std::vector<Bound>& localBounds, const Bound& localAll,
+               const WeaponPose& pose)
+    {
+        const Placement placement(pose);
+        polygons.resize(local.size());
+        for (std::size_t i = 0; i < local.size(); ++i) {
+            polygons[i].resize(local[i].size());
+            for (std::size_t k = 0; k < local[i].size(); ++k)
+                polygons[i][k] = placement(local[i][k]);
+        }
+        bounds.resize(localBounds.size());
+        for (std::size_t i = 0; i < localBounds.size(); ++i)
+            bounds[i] = placement(localBounds[i]);
+        all = placement(localAll);
+    }
+
+    // Bounds worked out from polygons already in the arena.
+    void measure()
+    {
+        boundsOf(polygons, -ContactGeometry::containmentSlack, bounds);
+        all = boundAround(bounds);
+    }
+};
+
+// The defender's outline, placed polygon by polygon only when something comes near it.
+struct Defender {
+    PolygonList local;
+    std::vector<Bound> localBounds;
+    Bound localAll;
+    PolygonList placed;
+    std::vector<Bound> bounds;
+    std::vector<char> ready, boundReady;
+    Bound all;
+    Placement placement{WeaponPose{}};
+    WeaponPose pose;
+
+    void measure(double slack)
+    {
+        boundsOf(local, slack, localBounds);
+        localAll = boundAround(localBounds);
+    }
+
+    void moveTo(const WeaponPose& at)
+    {
+        pose = at;
+        placement = Placement(at);
+        placed.resize(local.size());
+        bounds.resize(local.size());
+        ready.assign(local.size(), false);
+        boundReady.assign(local.size(), false);
+        all = placement(localAll);
+    }
+
+    const Bound& bound(std::size_t j)
+    {
+        if (!boundReady[j]) {
+            bounds[j] = placement(localBounds[j]);
+            boundReady[j] = true;
+        }
+        return bounds[j];
+    }
+
+    const Polygon& operator[](std::size_t j)
+    {
+        if (!ready[j]) {
+            const Polygon& source = local[j];
+            Polygon& target = placed[j];
+            target.resize(source.size());
+            for (std::size_t k = 0; k < source.size(); ++k)
+                target[k] = placement(source[k]);
+            ready[j] = true;
+        }
+        return placed[j];
+    }
+
+    const PolygonList& placeAll()
+    {
+        for (std::size_t j = 0; j < local.size(); ++j)
+            (*this)[j];
+        return placed;
+    }
+
+    std::size_t size() const { return local.size(); }
+};
+
+// `ContactGeometry::contact` of a placed polygon with a defender polygon, skipping pairs too far apart.
+std::optional<Point> touch(const Polygon& polygon, const Bound& bound, Defender& defender, std::size_t j)
 {
-    into.resize(local.size());
-    for (std::size_t i = 0; i < local.size(); ++i)
-        into[i] = placedBound(local[i], pose);
+    if (!mayTouch(bound, defender.bound(j))) return std::nullopt;
+    return ContactGeometry::contact(polygon, defender[j]);
 }
 
-// The smallest boundary distance over all pairs; pairs whose circles lie farther apart than the
-// best so far cannot lower it.
-double boundaryDistance(const PolygonList& a, const std::vector<Bound>& boundsA, const PolygonList& b,
-                        const std::vector<Bound>& boundsB)
+// The smallest boundary distance from the placed polygons to the defender, below `best`.
+double clearance(const Shapes& shapes, Defender& defender, double best)
 {
-    double best = DBL_MAX;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        for (std::size_t j = 0; j < b.size(); ++j) {
-            if (gapBetween(boundsA[i], boundsB[j]) > best) continue;
-            best = vertexEdgeDistance(a[i], b[j], best);
-            best = vertexEdgeDistance(b[j], a[i], best);
+    if (best == 0 || shapes.polygons.empty() || defender.size() == 0) return best;
+    double best2 = best == DBL_MAX ? std::numeric_limits<double>::infinity() : best * best;
+    const auto farther = [&](const Bound& a, const Bound& b) {
+        const double gap = gapBetween(a, b);
+        return gap * gap > best2;
+    };
+    const auto measurePair = [&](std::size_t i, std::size_t j) {
+        if (farther(shapes.bounds[i], defender.bound(j))) return;
+        best2 = squaredVertexEdgeDistance(shapes.polygons[i], defender[j], best2);
+        best2 = squaredVertexEdgeDistance(defender[j], shapes.polygons[i], best2);
+    };
+    // The nearest polygon first: the distance it gives rules most of the others out at once.
+    std::size_t nearest = 0;
+    double nearestGap = DBL_MAX;
+    for (std::size_t j = 0; j < defender.size(); ++j) {
+        const double gap = gapBetween(shapes.all, defender.bound(j));
+        if (gap < nearestGap) {
+            nearest = j;
+            nearestGap = gap;
         }
     }
-    return best;
+    for (std::size_t i = 0; i < shapes.polygons.size(); ++i)
+        measurePair(i, nearest);
+    for (std::size_t j = 0; j < defender.size() && best2 > 0; ++j) {
+        if (j == nearest || farther(shapes.all, defender.bound(j))) continue;
+        for (std::size_t i = 0; i < shapes.polygons.size(); ++i)
+            measurePair(i, j);
+    }
+    return best2 == std::numeric_limits<double>::infinity() ? DBL_MAX : std::sqrt(best2);
 }
 
-std::optional<WeaponContact> firstContact(const Sweep& s, const std::vector<DamageMaterial>* targets,
-                                          const WeaponPose& defender, double fraction)
+// Working lists, kept per thread so a sweep stops allocating once they have grown to the largest
+// machines.
+struct Scratch {
+    Defender defender;
+    PolygonList raw;
+    PolygonList fixed;
+    std::vector<Bound> fixedBounds;
+    Bound fixedAll;
+    Shapes weapon;
+    Shapes material;
+    PolygonList touching;
+    PolygonList exposed;
+};
+
+Scratch& scratch()
 {
-    for (std::size_t i = 0; i < s.material.size(); ++i) {
-        for (std::size_t j = 0; j < s.placed.size(); ++j) {
-            const std::optional<Point> point =
-                touch(s.material[i], s.materialBounds[i], s.placed[j], s.placedBounds[j]);
+    thread_local Scratch s;
+    return s;
+}
+
+std::optional<WeaponContact> firstContact(const Shapes& material, Defender& defender,
+                                          const std::vector<DamageMaterial>* targets, double fraction)
+{
+    for (std::size_t i = 0; i < material.polygons.size(); ++i) {
+        for (std::size_t j = 0; j < defender.size(); ++j) {
+            const std::optional<Point> point = touch(material.polygons[i], material.bounds[i], defender, j);
             if (!point) continue;
             if (!targets)
-                return WeaponContact{*point, fraction, nearestEdgeNormal(*point, s.placed), {}, {}, defender};
+                return WeaponContact{*point, fraction, nearestEdgeNormal(*point, defender.placeAll()),
+                                     {},     {},       defender.pose};
             const DamageMaterial& target = (*targets)[j];
-            return WeaponContact{*point,    fraction,           nearestEdgeNormal(*point, {&s.placed[j], 1}),
-                                 target.id, target.componentID, defender};
+            return WeaponContact{*point,    fraction,           nearestEdgeNormal(*point, {&defender[j], 1}),
+                                 target.id, target.componentID, defender.pose};
         }
     }
     return std::nullopt;
@@ -339,24 +587,27 @@ std::optional<WeaponContact> sweepContact(const WeaponPose& a, const WeaponPose&
                          attackerScale * weaponRadius * std::abs(attackerTurn) +
                          defenderScale * defenderRadius * std::abs(defenderTurn) +
                          attackerScale * std::abs(b.spin - a.spin) * weaponBounds.phaseSpeed;
-    // A pose off the map has no sensible clearance to march by.
+    // A pose off the map has no clearance to march by.
     if (!std::isfinite(bound)) return std::nullopt;
 
-    Sweep& s = sweepScratch();
+    Scratch& s = scratch();
+    Defender& defender = s.defender;
+    if (targets) {
+        defender.local.resize(targets->size());
+        for (std::size_t j = 0; j < targets->size(); ++j)
+            defender.local[j] = (*targets)[j].polygon;
+    } else {
+        defender.local = BotMaterial::hulls(d.kind, false);
+    }
+    defender.measure(localSlack(std::min(c.scale, d.scale)));
+
     const bool fixedMaterial = b.spin == a.spin;
     if (fixedMaterial) {
         BotMaterial::weapon(kind, a.spin, s.raw);
         BotMaterial::exposedMaterial(s.raw, kind, attackerOcclusion, s.fixed);
-        boundsOf(s.fixed, s.fixedBounds);
+        boundsOf(s.fixed, localSlack(std::min(a.scale, b.scale)), s.fixedBounds);
+        s.fixedAll = boundAround(s.fixedBounds);
     }
-    if (targets) {
-        s.local.resize(targets->size());
-        for (std::size_t i = 0; i < targets->size(); ++i)
-            s.local[i] = (*targets)[i].polygon;
-    } else {
-        s.local = BotMaterial::hulls(d.kind, false);
-    }
-    boundsOf(s.local, s.localBounds);
 
     // The live window: where a stroke opens or closes inside the step.
     double f0 = 0, f1 = 1;
@@ -365,8 +616,7 @@ std::optional<WeaponContact> sweepContact(const WeaponPose& a, const WeaponPose&
         double lo = 0, hi = 1;
         for (int i = 0; i < windowHalvings; ++i) {
             const double mid = (lo + hi) / 2;
-            const bool live = active(kind, a.spin + (b.spin - a.spin) * mid);
-            if (live == liveAtStart) {
+            if (active(kind, a.spin + (b.spin - a.spin) * mid) == liveAtStart) {
                 lo = mid;
             } else {
                 hi = mid;
@@ -379,96 +629,103 @@ std::optional<WeaponContact> sweepContact(const WeaponPose& a, const WeaponPose&
         }
     }
 
-    const auto attackerAt = [&](double f) {
-        WeaponPose pose;
-        pose.kind = kind;
-        pose.origin = lerp(a.origin, b.origin, f);
-        pose.scale = lerp(a.scale, b.scale, f);
-        pose.heading = a.heading + f * attackerTurn;
-        pose.spin = a.spin + f * (b.spin - a.spin);
-        pose.live = active(kind, pose.spin);
-        return pose;
-    };
-    const auto placeDefender = [&](const WeaponPose& defender) {
-        BotMaterial::world(s.local, defender, s.placed);
-        placeBounds(s.localBounds, defender, s.placedBounds);
-    };
-
     if (bound >= stillBound) {
+        // The pair of polygons last seen resting on each other is tried first: overlap is all that
+        // counts while the weapon is not live, and from one sample to the next it rarely moves.
+        std::optional<std::pair<std::size_t, std::size_t>> resting;
         double f = f0;
         for (int iteration = 0; iteration < maximumIterations; ++iteration) {
-            const WeaponPose attacker = attackerAt(f);
-            const WeaponPose defender = interpolate(c, d, f);
-            placeDefender(defender);
+            WeaponPose attacker;
+            attacker.kind = kind;
+            attacker.origin = lerp(a.origin, b.origin, f);
+            attacker.scale = lerp(a.scale, b.scale, f);
+            attacker.heading = a.heading + f * attackerTurn;
+            attacker.spin = a.spin + f * (b.spin - a.spin);
+            attacker.live = active(kind, attacker.spin);
+            defender.moveTo(interpolate(c, d, f));
 
             bool touched = false;
             if (fixedMaterial) {
-                BotMaterial::world(s.fixed, attacker, s.material);
-                placeBounds(s.fixedBounds, attacker, s.materialBounds);
+                s.material.place(s.fixed, s.fixedBounds, s.fixedAll, attacker);
             } else {
                 BotMaterial::weapon(kind, attacker.spin, s.raw);
-                BotMaterial::world(s.raw, attacker, s.rawPlaced);
-                boundsOf(s.rawPlaced, s.rawBounds);
+                BotMaterial::world(s.raw, attacker, s.weapon.polygons);
                 s.touching.clear();
-                for (std::size_t i = 0; i < s.rawPlaced.size(); ++i) {
-                    for (std::size_t j = 0; j < s.placed.size(); ++j) {
-                        if (touch(s.rawPlaced[i], s.rawBounds[i], s.placed[j], s.placedBounds[j])) {
-                            s.touching.push_back(s.raw[i]);
-                            break;
+                s.material.polygons.clear();
+                s.material.bounds.clear();
+                if (!attacker.live && resting && resting->first < s.weapon.polygons.size() &&
+                    ContactGeometry::contact(s.weapon.polygons[resting->first], defender[resting->second])) {
+                    touched = true;
+                } else {
+                    s.weapon.measure();
+                    for (std::size_t i = 0; i < s.weapon.polygons.size(); ++i) {
+                        // Out of its window the weapon cuts nothing: all that matters is whether it rests on
+                        // the defender.
+                        if (touched && !attacker.live) break;
+                        if (!mayTouch(s.weapon.bounds[i], defender.all)) continue;
+                        for (std::size_t j = 0; j < defender.size(); ++j) {
+                            if (touch(s.weapon.polygons[i], s.weapon.bounds[i], defender, j)) {
+                                s.touching.push_back(s.raw[i]);
+                                touched = true;
+                                resting = {i, j};
+                                break;
+                            }
                         }
                     }
                 }
-                touched = !s.touching.empty();
-                // Only a live weapon's uncovered part is ever tested.
-                s.material.clear();
+                // Only a live weapon's uncovered part is ever tested, so it is only then worked out.
                 if (touched && attacker.live) {
                     BotMaterial::exposedMaterial(s.touching, kind, attackerOcclusion, s.exposed);
-                    BotMaterial::world(s.exposed, attacker, s.material);
-                    boundsOf(s.material, s.materialBounds);
+                    BotMaterial::world(s.exposed, attacker, s.material.polygons);
+                    s.material.measure();
                 }
             }
 
             if (attacker.live)
-                if (std::optional<WeaponContact> hit = firstContact(s, targets, defender, f)) return hit;
+                if (std::optional<WeaponContact> hit = firstContact(s.material, defender, targets, f))
+                    return hit;
             if (f >= f1) return std::nullopt;
-            if (fixedMaterial && s.material.empty()) return std::nullopt;
+            if (fixedMaterial && s.material.polygons.empty()) return std::nullopt;
 
-            double clearance = DBL_MAX;
+            double room = DBL_MAX;
             if (!fixedMaterial) {
                 if (touched) {
-                    clearance = 0;
-                } else if (!s.rawPlaced.empty()) {
-                    clearance = boundaryDistance(s.rawPlaced, s.rawBounds, s.placed, s.placedBounds);
+                    room = 0;
+                } else if (!s.weapon.polygons.empty()) {
+                    room = clearance(s.weapon, defender, DBL_MAX);
                 }
             } else {
-                for (std::size_t i = 0; i < s.material.size() && clearance > 0; ++i) {
-                    for (std::size_t j = 0; j < s.placed.size() && clearance > 0; ++j) {
-                        const bool overlapping = !attacker.live && touch(s.material[i], s.materialBounds[i],
-                                                                         s.placed[j], s.placedBounds[j]);
-                        if (overlapping) {
-                            clearance = 0;
-                        } else if (gapBetween(s.materialBounds[i], s.placedBounds[j]) <= clearance) {
-                            clearance = vertexEdgeDistance(s.material[i], s.placed[j], clearance);
-                            clearance = vertexEdgeDistance(s.placed[j], s.material[i], clearance);
+                // Resting in contact leaves no room; only a live weapon has just been seen not to touch.
+                if (!attacker.live && resting &&
+                    ContactGeometry::contact(s.material.polygons[resting->first],
+                                             defender[resting->second])) {
+                    room = 0;
+                } else if (!attacker.live) {
+                    for (std::size_t j = 0; j < defender.size() && room > 0; ++j) {
+                        if (!mayTouch(s.material.all, defender.bound(j))) continue;
+                        for (std::size_t i = 0; i < s.material.polygons.size() && room > 0; ++i) {
+                            if (touch(s.material.polygons[i], s.material.bounds[i], defender, j)) {
+                                room = 0;
+                                resting = {i, j};
+                            }
                         }
                     }
                 }
+                room = clearance(s.material, defender, room);
             }
-            f = std::min(f + std::max(std::min(clearanceShare * clearance / bound, f1 - f), minimumAdvance),
-                         f1);
+            f = std::min(f + std::max(std::min(clearanceShare * room / bound, f1 - f), minimumAdvance), f1);
         }
     }
 
     // The one test left: at the window's end.
     const WeaponPose attacker = interpolate(a, b, f1);
     if (!attacker.live || !active(kind, attacker.spin)) return std::nullopt;
-    const WeaponPose defender = interpolate(c, d, f1);
-    placeDefender(defender);
+    defender.moveTo(interpolate(c, d, f1));
     BotMaterial::weapon(kind, attacker.spin, s.raw);
     BotMaterial::exposedMaterial(s.raw, kind, attackerOcclusion, s.exposed);
-    BotMaterial::world(s.exposed, attacker, s.material);
-    boundsOf(s.material, s.materialBounds);
-    return firstContact(s, targets, defender, f1);
+    BotMaterial::world(s.exposed, attacker, s.material.polygons);
+    s.material.measure();
+    return firstContact(s.material, defender, targets, f1);
 }
 
 int sweptSampleCount(const WeaponPose& a, const WeaponPose& b)

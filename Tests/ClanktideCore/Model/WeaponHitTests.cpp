@@ -1,6 +1,7 @@
 #include "ClanktideCore/Model/BotMaterial.hpp"
 #include "ClanktideCore/Model/ComponentMaterial.hpp"
 #include "ClanktideCore/Model/WeaponHit.hpp"
+#include "WeaponHitReferenceSupport.hpp"
 
 #include <gtest/gtest.h>
 
@@ -212,7 +213,8 @@ TEST(WeaponHit, StrokesCutOnlyInsideTheirWindow)
     const WeaponPose comingTo = pose(BotKind::dropforge, {-400, 0});
     EXPECT_FALSE(WeaponHit::sweepContact(closingFrom, closingTo, comingFrom, comingTo, &far));
     const WeaponPose openTo = pose(BotKind::sawbridge, {0, 0}, 0.8);
-    const std::optional<WeaponContact> open = WeaponHit::sweepContact(closingFrom, openTo, comingFrom, comingTo, &far);
+    const std::optional<WeaponContact> open =
+        WeaponHit::sweepContact(closingFrom, openTo, comingFrom, comingTo, &far);
     ASSERT_TRUE(open);
     EXPECT_GT(open->fraction, 0.85);
 }
@@ -274,4 +276,60 @@ TEST(WeaponHit, CuttersAndChassis)
     ASSERT_FALSE(cutters.empty());
     for (Point p : cutters)
         EXPECT_GE(std::abs(p.x), 29.4) << p.x << ", " << p.y;
+}
+
+TEST(WeaponHit, SweepGivesExactlyTheSpecifiedContact)
+{
+    // Strikes, rests and misses of spinners, strokes and pushers over a range of gaps, against the
+    // sweep done the long way.
+    struct Row {
+        WeaponPose from, to;
+        BotKind defender;
+        bool withTargets;
+        double defenderTurn;
+    };
+    const auto at = [](BotKind kind, Point origin, double spin, double heading = 0, double scale = 1.5) {
+        return WeaponPose{kind, origin, heading, spin, true, scale};
+    };
+    const std::vector<Row> rows{
+        {at(BotKind::razorwake, {0, 0}, 10.0), at(BotKind::razorwake, {0, 2.5}, 10.5), BotKind::compass, true,
+         0},
+        {at(BotKind::kilnjaw, {0, 0}, 4.0), at(BotKind::kilnjaw, {0.5, 2.5}, 4.6, 0.05), BotKind::splitjaw,
+         true, 0.02},
+        {at(BotKind::triarch, {0, 0}, 2.0), at(BotKind::triarch, {0, 2.5}, 2.4), BotKind::kilnjaw, true, 0},
+        {at(BotKind::jackknife, {0, 0}, 0.70), at(BotKind::jackknife, {0, 0.01}, 0.72), BotKind::rivet, true,
+         0},
+        {at(BotKind::jackknife, {0, 0}, 0.70), at(BotKind::jackknife, {0, 0.01}, 0.70), BotKind::rivet, true,
+         0},
+        {at(BotKind::jackknife, {0, 0}, 0.1), at(BotKind::jackknife, {0, 1}, 0.3), BotKind::mandible, true,
+         0},
+        {at(BotKind::dropforge, {0, 0}, -0.5), at(BotKind::dropforge, {0, 1}, 0.0), BotKind::keel, false,
+         0.1},
+        {at(BotKind::wedge, {0, 0}, 0), at(BotKind::wedge, {0, 3}, 0, 0.01, 1.6), BotKind::slagbar, false, 0},
+        {at(BotKind::keel, {0, 0}, 1.0, std::numbers::pi), at(BotKind::keel, {0, -2}, 1.5, std::numbers::pi),
+         BotKind::sawbridge, true, 0},
+    };
+    for (const Row& row : rows) {
+        const std::vector<DamageMaterial> targets =
+            ComponentMaterial::targets(CombatantSystemsState(row.defender));
+        const std::vector<DamageMaterial>* list = row.withTargets ? &targets : nullptr;
+        const double side = row.from.heading == 0 ? 1 : -1;
+        const auto sweepAt = [&](double gap, bool exact) {
+            const WeaponPose c{row.defender, {0, side * gap}, 3.0, 0, true, 1.5};
+            const WeaponPose d{row.defender, {0.3, side * gap - 0.4}, 3.0 + row.defenderTurn, 0, true, 1.5};
+            return exact ? reference::referenceSweep(row.from, row.to, c, d, list, nullptr)
+                         : WeaponHit::sweepContact(row.from, row.to, c, d, list, nullptr);
+        };
+        // Around the gap at which the step first bites, where the hit falls inside the step.
+        double touching = 200;
+        while (touching > 0 && !sweepAt(touching, false))
+            touching -= 0.5;
+        std::vector<double> gaps{200, 60};
+        if (touching > 0)
+            gaps = {200, touching + 0.4, touching - 0.1, touching - 0.7, touching - 1.6, touching - 2.6};
+        for (double gap : gaps) {
+            SCOPED_TRACE(std::string(row.from.kind.rawValue()) + " gap " + std::to_string(gap));
+            EXPECT_EQ(sweepAt(gap, false), sweepAt(gap, true));
+        }
+    }
 }
