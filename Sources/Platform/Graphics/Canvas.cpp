@@ -84,6 +84,25 @@ QPainter::CompositionMode qtMode(BlendMode mode)
     return QPainter::CompositionMode_SourceOver;
 }
 
+// A pixel as one word, red in the low byte, so that two channels scale in one multiply.
+std::uint32_t packed(Pixel p)
+{
+    return p.r | (std::uint32_t(p.g) << 8) | (std::uint32_t(p.b) << 16) | (std::uint32_t(p.a) << 24);
+}
+Pixel unpacked(std::uint32_t v)
+{
+    return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
+}
+// Every channel times k / 255, rounded.
+std::uint32_t scaledPixel(std::uint32_t v, unsigned k)
+{
+    std::uint32_t even = (v & 0x00ff00ffu) * k;
+    even = ((even + ((even >> 8) & 0x00ff00ffu) + 0x00800080u) >> 8) & 0x00ff00ffu;
+    std::uint32_t odd = ((v >> 8) & 0x00ff00ffu) * k;
+    odd = (odd + ((odd >> 8) & 0x00ff00ffu) + 0x00800080u) & 0xff00ff00u;
+    return even | odd;
+}
+
 // A premultiplied colour table of a gradient, for per-pixel lookups.
 class GradientTable {
 public:
@@ -302,6 +321,35 @@ struct Canvas::Impl {
         p.drawImage(QPointF(0, 0), qtView(static_cast<const Bitmap&>(shape)));
     }
 
+    // Fills through a coverage mask. Plain source-over and clear without clip or shadow, the bulk
+    // of all drawing, blend straight into the pixels; the rest goes through Qt.
+    void drawCoverage(const Rasterizer::Mask& mask, Color color)
+    {
+        if (!drawable() || mask.isEmpty()) return;
+        const State& st = state();
+        bool plain = (!st.shadow || st.shadow->color.alpha <= 0) && (!st.clips || st.clips->empty()) &&
+                     (st.blend == BlendMode::normal || st.blend == BlendMode::clear);
+        if (!plain) {
+            draw([&](QPainter& p) { paintCoverage(p, mask, color); });
+            return;
+        }
+        Bitmap& pixels = surfaces.size() == 1 ? target : surface().storage;
+        bool clearing = st.blend == BlendMode::clear;
+        std::uint32_t tint = packed(Pixel::premultiplied(clearing ? Color::black() : color));
+        unsigned alpha = static_cast<unsigned>(std::lround(std::clamp(st.alpha, 0.0, 1.0) * 255));
+        for (int y = 0; y < mask.height; ++y) {
+            const std::uint8_t* cover = &mask.coverage[static_cast<size_t>(y) * mask.width];
+            Pixel* row = &pixels.at(mask.x, mask.y + y);
+            for (int x = 0; x < mask.width; ++x) {
+                unsigned k = alpha == 255 ? cover[x] : (cover[x] * alpha + 127) / 255;
+                if (k == 0) continue;
+                std::uint32_t source = scaledPixel(tint, k);
+                std::uint32_t kept = scaledPixel(packed(row[x]), 255 - (source >> 24));
+                row[x] = unpacked(clearing ? kept : source + kept);
+            }
+        }
+    }
+
     void addClip(const QPainterPath& userPath)
     {
         State& st = state();
@@ -401,7 +449,7 @@ void Canvas::fill(const Path& path, FillRule rule)
     QPainterPath device = qtTransform(st.transform).map(qtPath(path, rule));
     Rasterizer::Mask mask = coverage(device, rule, st.antialias, width(), height());
     Color color = st.fill;
-    impl_->draw([&](QPainter& p) { paintCoverage(p, mask, color); });
+    impl_->drawCoverage(mask, color);
 }
 
 void Canvas::stroke(const Path& path)
@@ -436,7 +484,7 @@ void Canvas::stroke(const Path& path)
         hairline ? stroker.createStroke(toDevice.map(outline)) : toDevice.map(stroker.createStroke(outline));
     Rasterizer::Mask mask = coverage(device, FillRule::nonZero, st.antialias, width(), height());
     Color color = st.stroke;
-    impl_->draw([&](QPainter& p) { paintCoverage(p, mask, color); });
+    impl_->drawCoverage(mask, color);
 }
 
 void Canvas::fillRect(Rect r) { fill(Path::rect(r)); }
