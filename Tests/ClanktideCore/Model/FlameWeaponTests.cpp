@@ -191,7 +191,7 @@ TEST(FlameWeaponTest, BlockersMissingOrGrazingTheConeChangeNothing)
 }
 
 // A blocker the cone's side cuts gives an overlap with an edge along that side, whose shadow has no
-// area; cut with anyway it used to hand the flame back twice.
+// area; cutting with it anyway hands the flame back twice.
 TEST(FlameWeaponTest, OverlapClippedByTheConeSideIsNotCountedTwice)
 {
     const WeaponPose pose = standing(BotKind::rivet);
