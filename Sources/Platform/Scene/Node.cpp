@@ -229,14 +229,6 @@ void Node::setZRotation(double radians)
     cos_ = std::cos(radians);
 }
 
-AffineTransform Node::localTransform() const
-{
-    // A scene's own coordinates are the space everything in it is expressed in.
-    if (kind_ == Kind::scene) return AffineTransform::identity();
-    // translate · rotate · scale, multiplied out.
-    return {cos_ * xScale_, sin_ * xScale_, -sin_ * yScale_, cos_ * yScale_, position_.x, position_.y};
-}
-
 AffineTransform Node::transformToRoot() const
 {
     AffineTransform t = localTransform();

@@ -116,7 +116,13 @@ public:
     void enumerateChildNodes(std::string_view pattern, const std::function<bool(Node&)>& visit) const;
 
     // Geometry.
-    geometry::AffineTransform localTransform() const;
+    geometry::AffineTransform localTransform() const
+    {
+        // A scene's own coordinates are the space everything in it is expressed in.
+        if (kind_ == Kind::scene) return geometry::AffineTransform::identity();
+        // translate · rotate · scale, multiplied out.
+        return {cos_ * xScale_, sin_ * xScale_, -sin_ * yScale_, cos_ * yScale_, position_.x, position_.y};
+    }
     // This node's coordinates to those of its root (a scene's own coordinates for a scene).
     geometry::AffineTransform transformToRoot() const;
     // Sum of the rotations of this node and its ancestors.

@@ -80,6 +80,11 @@ TEST(DrawList, SortsByGlobalZWithTiesInTreeOrder)
     EXPECT_EQ(order(list), (std::vector<std::string>{"a2", "a", "a1", "b", "c1", "c2", "label", "shape"}));
     EXPECT_EQ(list.items()[0].z, -1);
     EXPECT_EQ(list.items()[4].z, 0) << "z adds up down the tree";
+
+    a->setZPosition(10);
+    list.build(scene);
+    EXPECT_EQ(order(list), (std::vector<std::string>{"b", "c1", "c2", "label", "shape", "a2", "a", "a1"}))
+        << "a rebuilt list follows the tree";
 }
 
 TEST(DrawList, CarriesAccumulatedTransformAlphaAndBlendModeAndSkipsHiddenSubtrees)
