@@ -8,7 +8,8 @@ namespace platform::scene {
 
 // Shows its children only where its mask node covers them: mask alpha below `maskThreshold` is
 // outside. The mask is not a child; it is drawn in the crop node's coordinates. Without a mask
-// the children are not clipped. Crops nest: an inner crop's contents are clipped by both masks.
+// the children are not clipped; a hidden mask covers nothing. Crops nest: an inner crop's
+// contents are clipped by both masks. Inside a mask, crop nodes do not clip.
 class CropNode : public Node {
 public:
     static constexpr double maskThreshold = 0.05;

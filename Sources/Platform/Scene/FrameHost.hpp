@@ -12,8 +12,8 @@ namespace platform::scene {
 
 // Shows one scene and steps its frames exactly as a view does, without a display: `step` runs
 // update, action evaluation, did-evaluate-actions, the physics step (nothing moves) and
-// did-simulate-physics. Windowed views drive their scene through a host too, so tests and the
-// screen share one frame sequence.
+// did-simulate-physics. A windowed view is meant to drive its scene through a host as well, so
+// that tests and the screen share one frame sequence.
 class FrameHost {
 public:
     explicit FrameHost(geometry::Size viewSize = {}) : viewSize_(viewSize) {}

@@ -54,7 +54,8 @@ public:
     double zPosition() const { return zPosition_; }
     void setZPosition(double z) { zPosition_ = z; }
     double zRotation() const { return zRotation_; }
-    // Virtual so that a node can follow its own turns (actions set rotation through it too).
+    // Virtual so that a node can follow its own turns (actions turn nodes through it too);
+    // overrides call this one to store the turn.
     virtual void setZRotation(double radians);
     double xScale() const { return xScale_; }
     double yScale() const { return yScale_; }
@@ -94,8 +95,8 @@ public:
     void removeAllChildren();
     void removeChildren(const std::vector<NodePtr>& nodes);
     // Moves this node under `newParent`, at the end of its children. With `keepWorldPosition`
-    // the position is converted so that the node stays where it is on screen (rotation and scale
-    // are kept as they are, as the position alone is converted).
+    // the position is converted so that the node's origin stays where it is on screen; rotation
+    // and scale are left as they are.
     void moveToParent(Node& newParent, bool keepWorldPosition = true);
 
     // A deep copy of this subtree: properties, physics body and children, without parent and
