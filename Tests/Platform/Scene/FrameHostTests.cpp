@@ -163,3 +163,37 @@ TEST(Scene, ViewTransformFollowsAnchorCameraAndScaleMode)
     expectNear(scene->convertPointToView({50, 40}, view), {210, 50});
     expectNear(scene->convertPointFromView({210, 50}, view), {50, 40});
 }
+
+TEST(FrameHost, ASceneReplacedFromAHookFinishesItsFrameAndTheNewOneStartsAfresh)
+{
+    FrameHost host({100, 100});
+    auto second = std::make_shared<RecordingScene>(Size{100, 100});
+
+    // The first scene hands over to the second during its update.
+    struct Handover : RecordingScene {
+        using RecordingScene::RecordingScene;
+        FrameHost* to = nullptr;
+        std::shared_ptr<Scene> next;
+        void update(double t) override
+        {
+            RecordingScene::update(t);
+            to->presentScene(next);
+        }
+    };
+    auto handover = std::make_shared<Handover>(Size{100, 100});
+    handover->to = &host;
+    handover->next = second;
+    host.presentScene(handover);
+    host.step(2);
+    EXPECT_EQ(handover->log, (std::vector<std::string>{"did-move", "update 2.000000", "will-move",
+                                                       "did-evaluate-actions", "did-simulate-physics"}));
+    EXPECT_EQ(host.scene(), second);
+
+    auto mover = Node::make();
+    second->addChild(mover);
+    mover->run(Action::moveBy({10, 0}, 10));
+    host.step(5);
+    EXPECT_EQ(mover->position().x, 0) << "a new scene's first frame advances nothing";
+    host.step(6);
+    EXPECT_DOUBLE_EQ(mover->position().x, 1);
+}
