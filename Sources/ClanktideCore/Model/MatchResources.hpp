@@ -17,7 +17,7 @@ struct MatchResources {
 
     // Steps the meters by `dt` seconds and returns the speed multiplier for the step (≥ 1). Exact for
     // any step length: boosting, the pause and the refill may all fall inside one step. A negative or
-    // non-finite step counts as no time.
+    // NaN step counts as no time; an endless one ends with the meter full and the shield gone.
     double advance(double dt, bool requestingBoost);
 
     friend bool operator==(const MatchResources&, const MatchResources&) = default;
