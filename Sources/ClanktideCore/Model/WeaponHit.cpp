@@ -76,13 +76,25 @@ double squaredSegmentDistance(Point q, Point a, Point b)
 double segmentDistance(Point q, Point a, Point b) { return std::sqrt(squaredSegmentDistance(q, a, b)); }
 
 // Nearest vertex-to-edge distance one way, squared: every vertex of `from` against every edge of `to`.
-// Square roots keep their order, so the nearest is found without taking them.
-double squaredVertexEdgeDistance(std::span<const Point> from, std::span<const Point> to, double best)
+// Square roots keep their order, so the nearest is found without taking them; vertices farther from
+// the whole of `to` (inside `center`, `radius`) than the best so far are passed over.
+double squaredVertexEdgeDistance(std::span<const Point> from, std::span<const Point> to, Point center,
+                                 double radius, double best)
 {
     const std::size_t n = to.size();
-    for (Point q : from)
+    for (Point q : from) {
+        const double room =
+            1e-7 * (1 + std::abs(q.x) + std::abs(q.y) + std::abs(center.x) + std::abs(center.y) + radius);
+        const double reach = radius + room;
+        const double d2 = squaredDistance(q, center);
+        // Farther than the best: (|q − c| − reach)² > best, written without the square root.
+        if (d2 > reach * reach) {
+            const double beyond = best + reach * reach;
+            if (d2 - beyond > 0 && (d2 - beyond) * (d2 - beyond) > 4 * reach * reach * best) continue;
+        }
         for (std::size_t i = 0; i < n; ++i)
             best = std::min(best, squaredSegmentDistance(q, to[i], to[i + 1 == n ? 0 : i + 1]));
+    }
     return best;
 }
 
@@ -248,22 +260,32 @@ double reachOf(std::span<const Point> polygon, Point center, double radius, doub
         Vector out;
         double limit;
     };
-    std::array<double, compass.size()> facing;
-    facing.fill(-2);
-    std::array<Side, compass.size()> sides{};
+    // Any edges bound the points; the one facing each way most squarely bounds them tightest. Facing is
+    // compared squared, so only the chosen edges need their length.
+    std::array<std::size_t, compass.size()> chosen;
+    chosen.fill(n);
+    std::array<double, compass.size()> facing{}, lengths2{};
     for (std::size_t i = 0; i < n; ++i) {
-        const Point a = polygon[i];
-        const Vector e = polygon[i + 1 == n ? 0 : i + 1] - a;
-        const double length = std::sqrt(e.dot(e));
-        if (!(length > 0)) continue;
-        const Vector out{e.dy / length, -e.dx / length};
-        // Any edges bound the points; the one facing each way closest bounds them tightest.
+        const Vector e = polygon[i + 1 == n ? 0 : i + 1] - polygon[i];
+        const double length2 = e.dot(e);
+        if (!(length2 > 0)) continue;
+        const Vector out{e.dy, -e.dx};
         const std::size_t m = octant(out);
         const double f = out.dot(compass[m]);
-        if (f > facing[m]) {
+        if (chosen[m] == n || f * f * lengths2[m] > facing[m] * facing[m] * length2) {
+            chosen[m] = i;
             facing[m] = f;
-            sides[m] = {out, out.dot(a - Point{}) + slack / length};
+            lengths2[m] = length2;
         }
+    }
+    std::array<Side, compass.size()> sides{};
+    for (std::size_t m = 0; m < compass.size(); ++m) {
+        if (chosen[m] == n) continue;
+        const Point a = polygon[chosen[m]];
+        const double length = std::sqrt(lengths2[m]);
+        const Vector e = polygon[chosen[m] + 1 == n ? 0 : chosen[m] + 1] - a;
+        const Vector out{e.dy / length, -e.dx / length};
+        sides[m] = {out, out.dot(a - Point{}) + slack / length};
     }
     // Clip a box far larger than the polygon by the eight half-planes.
     const double half = 1e3 * (radius + 1);
@@ -276,7 +298,7 @@ double reachOf(std::span<const Point> polygon, Point center, double radius, doub
     std::array<Point, 24>* current = &first;
     std::array<Point, 24>* next = &second;
     for (std::size_t m = 0; m < compass.size() && count > 0; ++m) {
-        if (facing[m] < -1) continue;
+        if (chosen[m] == n) continue;
         const Side side = sides[m];
         std::size_t kept = 0;
         Point prev = (*current)[count - 1];
@@ -504,8 +526,11 @@ double clearance(const Shapes& shapes, Defender& defender, double best)
     };
     const auto measurePair = [&](std::size_t i, std::size_t j) {
         if (farther(shapes.bounds[i], defender.bound(j))) return;
-        best2 = squaredVertexEdgeDistance(shapes.polygons[i], defender[j], best2);
-        best2 = squaredVertexEdgeDistance(defender[j], shapes.polygons[i], best2);
+        const Bound& mine = shapes.bounds[i];
+        const Bound& theirs = defender.bound(j);
+        best2 =
+            squaredVertexEdgeDistance(shapes.polygons[i], defender[j], theirs.center, theirs.radius, best2);
+        best2 = squaredVertexEdgeDistance(defender[j], shapes.polygons[i], mine.center, mine.radius, best2);
     };
     // The nearest polygon first: the distance it gives rules most of the others out at once.
     std::size_t nearest = 0;
