@@ -572,6 +572,48 @@ Scratch& scratch()
     return s;
 }
 
+// The pair of polygons last seen resting on each other: while the weapon is not live, overlap is all
+// that counts, and from one sample to the next it rarely moves. A vertex of one inside the other
+// proves the overlap more cheaply than clipping.
+struct Resting {
+    bool known = false;
+    std::size_t mine = 0, theirs = 0;
+    std::optional<std::size_t> vertex;
+    bool vertexIsMine = true;
+
+    void witness(const Polygon& a, const Polygon& b)
+    {
+        vertex.reset();
+        for (std::size_t k = 0; k < a.size() && !vertex; ++k)
+            if (ContactGeometry::contains(a[k], b)) vertex = k, vertexIsMine = true;
+        for (std::size_t k = 0; k < b.size() && !vertex; ++k)
+            if (ContactGeometry::contains(b[k], a)) vertex = k, vertexIsMine = false;
+    }
+
+    void rest(std::size_t i, std::size_t j, const Polygon& a, const Polygon& b)
+    {
+        known = true;
+        mine = i;
+        theirs = j;
+        witness(a, b);
+    }
+
+    bool still(const PolygonList& polygons, Defender& defender)
+    {
+        if (!known || mine >= polygons.size()) return false;
+        const Polygon& a = polygons[mine];
+        const Polygon& b = defender[theirs];
+        if (vertex) {
+            const bool inside = vertexIsMine ? *vertex < a.size() && ContactGeometry::contains(a[*vertex], b)
+                                             : *vertex < b.size() && ContactGeometry::contains(b[*vertex], a);
+            if (inside) return true;
+        }
+        if (!ContactGeometry::contact(a, b)) return false;
+        witness(a, b);
+        return true;
+    }
+};
+
 std::optional<WeaponContact> firstContact(const Shapes& material, Defender& defender,
                                           const std::vector<DamageMaterial>* targets, double fraction)
 {
@@ -655,9 +697,7 @@ std::optional<WeaponContact> sweepContact(const WeaponPose& a, const WeaponPose&
     }
 
     if (bound >= stillBound) {
-        // The pair of polygons last seen resting on each other is tried first: overlap is all that
-        // counts while the weapon is not live, and from one sample to the next it rarely moves.
-        std::optional<std::pair<std::size_t, std::size_t>> resting;
+        Resting resting;
         double f = f0;
         for (int iteration = 0; iteration < maximumIterations; ++iteration) {
             WeaponPose attacker;
@@ -678,8 +718,7 @@ std::optional<WeaponContact> sweepContact(const WeaponPose& a, const WeaponPose&
                 s.touching.clear();
                 s.material.polygons.clear();
                 s.material.bounds.clear();
-                if (!attacker.live && resting && resting->first < s.weapon.polygons.size() &&
-                    ContactGeometry::contact(s.weapon.polygons[resting->first], defender[resting->second])) {
+                if (!attacker.live && resting.still(s.weapon.polygons, defender)) {
                     touched = true;
                 } else {
                     s.weapon.measure();
@@ -692,7 +731,7 @@ std::optional<WeaponContact> sweepContact(const WeaponPose& a, const WeaponPose&
                             if (touch(s.weapon.polygons[i], s.weapon.bounds[i], defender, j)) {
                                 s.touching.push_back(s.raw[i]);
                                 touched = true;
-                                resting = {i, j};
+                                if (!attacker.live) resting.rest(i, j, s.weapon.polygons[i], defender[j]);
                                 break;
                             }
                         }
@@ -721,9 +760,7 @@ std::optional<WeaponContact> sweepContact(const WeaponPose& a, const WeaponPose&
                 }
             } else {
                 // Resting in contact leaves no room; only a live weapon has just been seen not to touch.
-                if (!attacker.live && resting &&
-                    ContactGeometry::contact(s.material.polygons[resting->first],
-                                             defender[resting->second])) {
+                if (!attacker.live && resting.still(s.material.polygons, defender)) {
                     room = 0;
                 } else if (!attacker.live) {
                     for (std::size_t j = 0; j < defender.size() && room > 0; ++j) {
@@ -731,7 +768,7 @@ std::optional<WeaponContact> sweepContact(const WeaponPose& a, const WeaponPose&
                         for (std::size_t i = 0; i < s.material.polygons.size() && room > 0; ++i) {
                             if (touch(s.material.polygons[i], s.material.bounds[i], defender, j)) {
                                 room = 0;
-                                resting = {i, j};
+                                resting.rest(i, j, s.material.polygons[i], defender[j]);
                             }
                         }
                     }
