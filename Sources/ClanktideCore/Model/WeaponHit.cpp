@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 
@@ -381,6 +383,21 @@ double gapBetween(const Bound& a, const Bound& b)
 }
 
 // Local points into the arena, exactly as `BotMaterial::world` places them.
+// The cosine and sine of the last heading placed: a step that does not turn asks for the same one at
+// every sample.
+struct Turning {
+    std::uint64_t heading = 0;
+    double cos = 1, sin = 0;
+
+    void turnTo(double h)
+    {
+        if (std::bit_cast<std::uint64_t>(h) == heading) return;
+        heading = std::bit_cast<std::uint64_t>(h);
+        cos = std::cos(h);
+        sin = std::sin(h);
+    }
+};
+
 struct Placement {
     Point origin;
     double cs = 1, ss = 0, scale = 1;
@@ -389,6 +406,13 @@ struct Placement {
         : origin(pose.origin), cs(std::cos(pose.heading) * pose.scale),
           ss(std::sin(pose.heading) * pose.scale), scale(pose.scale)
     {
+    }
+
+    Placement(const WeaponPose& pose, Turning& turning) : origin(pose.origin), scale(pose.scale)
+    {
+        turning.turnTo(pose.heading);
+        cs = turning.cos * pose.scale;
+        ss = turning.sin * pose.scale;
     }
 
     Point operator()(Point q) const
@@ -424,9 +448,9 @@ struct Shapes {
 
     // Places every polygon of a local list.
     void place(const PolygonList& local, const std::vector<Bound>& localBounds, const Bound& localAll,
-               const WeaponPose& pose)
+               const WeaponPose& pose, Turning& turning)
     {
-        const Placement placement(pose);
+        const Placement placement(pose, turning);
         polygons.resize(local.size());
         for (std::size_t i = 0; i < local.size(); ++i) {
             polygons[i].resize(local[i].size());
@@ -454,7 +478,10 @@ struct Defender {
     Bound localAll;
     PolygonList placed;
     std::vector<Bound> bounds;
-    std::vector<char> ready, boundReady;
+    // Which sample each polygon and bound was last placed for.
+    std::vector<std::uint64_t> placedAt, boundAt;
+    std::uint64_t sample = 0;
+    Turning turning;
     Bound all;
     Placement placement{WeaponPose{}};
     WeaponPose pose;
@@ -463,37 +490,39 @@ struct Defender {
     {
         boundsOf(local, slack, localBounds);
         localAll = boundAround(localBounds);
+        placed.resize(local.size());
+        bounds.resize(local.size());
+        placedAt.assign(local.size(), 0);
+        boundAt.assign(local.size(), 0);
+        sample = 0;
     }
 
     void moveTo(const WeaponPose& at)
     {
         pose = at;
-        placement = Placement(at);
-        placed.resize(local.size());
-        bounds.resize(local.size());
-        ready.assign(local.size(), false);
-        boundReady.assign(local.size(), false);
+        placement = Placement(at, turning);
+        ++sample;
         all = placement(localAll);
     }
 
     const Bound& bound(std::size_t j)
     {
-        if (!boundReady[j]) {
+        if (boundAt[j] != sample) {
             bounds[j] = placement(localBounds[j]);
-            boundReady[j] = true;
+            boundAt[j] = sample;
         }
         return bounds[j];
     }
 
     const Polygon& operator[](std::size_t j)
     {
-        if (!ready[j]) {
+        if (placedAt[j] != sample) {
             const Polygon& source = local[j];
             Polygon& target = placed[j];
             target.resize(source.size());
             for (std::size_t k = 0; k < source.size(); ++k)
                 target[k] = placement(source[k]);
-            ready[j] = true;
+            placedAt[j] = sample;
         }
         return placed[j];
     }
@@ -560,6 +589,7 @@ struct Scratch {
     PolygonList fixed;
     std::vector<Bound> fixedBounds;
     Bound fixedAll;
+    Turning attackerTurning;
     Shapes weapon;
     Shapes material;
     PolygonList touching;
@@ -711,7 +741,7 @@ std::optional<WeaponContact> sweepContact(const WeaponPose& a, const WeaponPose&
 
             bool touched = false;
             if (fixedMaterial) {
-                s.material.place(s.fixed, s.fixedBounds, s.fixedAll, attacker);
+                s.material.place(s.fixed, s.fixedBounds, s.fixedAll, attacker, s.attackerTurning);
             } else {
                 BotMaterial::weapon(kind, attacker.spin, s.raw);
                 BotMaterial::world(s.raw, attacker, s.weapon.polygons);
