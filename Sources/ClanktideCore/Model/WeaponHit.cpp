@@ -474,6 +474,8 @@ struct Shapes {
 // The defender's outline, placed polygon by polygon only when something comes near it.
 struct Defender {
     PolygonList local;
+    // The slack the bounds were measured with; NaN before the first measure.
+    double slack = std::numeric_limits<double>::quiet_NaN();
     std::vector<Bound> localBounds;
     Bound localAll;
     PolygonList placed;
@@ -486,8 +488,9 @@ struct Defender {
     Placement placement{WeaponPose{}};
     WeaponPose pose;
 
-    void measure(double slack)
+    void measure(double containmentSlack)
     {
+        slack = containmentSlack;
         boundsOf(local, slack, localBounds);
         localAll = boundAround(localBounds);
         placed.resize(local.size());
@@ -689,14 +692,23 @@ std::optional<WeaponContact> sweepContact(const WeaponPose& a, const WeaponPose&
 
     Scratch& s = scratch();
     Defender& defender = s.defender;
+    // Slice after slice the defender offers the same outline; its bounds are then kept.
+    const double slack = localSlack(std::min(c.scale, d.scale));
+    bool same = std::bit_cast<std::uint64_t>(slack) == std::bit_cast<std::uint64_t>(defender.slack);
     if (targets) {
-        defender.local.resize(targets->size());
-        for (std::size_t j = 0; j < targets->size(); ++j)
-            defender.local[j] = (*targets)[j].polygon;
+        same = same && defender.local.size() == targets->size();
+        for (std::size_t j = 0; same && j < targets->size(); ++j)
+            same = defender.local[j] == (*targets)[j].polygon;
+        if (!same) {
+            defender.local.resize(targets->size());
+            for (std::size_t j = 0; j < targets->size(); ++j)
+                defender.local[j] = (*targets)[j].polygon;
+        }
     } else {
-        defender.local = BotMaterial::hulls(d.kind, false);
+        same = same && defender.local == BotMaterial::hulls(d.kind, false);
+        if (!same) defender.local = BotMaterial::hulls(d.kind, false);
     }
-    defender.measure(localSlack(std::min(c.scale, d.scale)));
+    if (!same) defender.measure(slack);
 
     const bool fixedMaterial = b.spin == a.spin;
     if (fixedMaterial) {
