@@ -241,7 +241,8 @@ constexpr std::array<Vector, 8> compass{{{1, 0},
 // The compass direction nearest a unit vector.
 std::size_t octant(Vector v)
 {
-    const double t = std::tan(std::numbers::pi / 8);
+    // tan(π/8).
+    constexpr double t = std::numbers::sqrt2 - 1;
     const double ax = std::abs(v.dx), ay = std::abs(v.dy);
     if (ay <= t * ax) return v.dx >= 0 ? 0 : 4;
     if (ax <= t * ay) return v.dy >= 0 ? 2 : 6;
