@@ -59,13 +59,13 @@ double distance(Point a, Point b)
     return std::sqrt(dx * dx + dy * dy);
 }
 
-// Distance from q to the segment a→b; a zero-length segment is its point.
 double squaredDistance(Point a, Point b)
 {
     const double dx = a.x - b.x, dy = a.y - b.y;
     return dx * dx + dy * dy;
 }
 
+// From q to the segment a→b, squared; a zero-length segment is its point.
 double squaredSegmentDistance(Point q, Point a, Point b)
 {
     const Vector e = b - a;
@@ -108,10 +108,11 @@ Vector nearestEdgeNormal(Point q, std::span<const Polygon> outline)
         const std::size_t n = polygon.size();
         for (std::size_t i = 0; i < n; ++i) {
             const Point a = polygon[i];
-            const Vector e = polygon[i + 1 == n ? 0 : i + 1] - a;
+            const Point b = polygon[i + 1 == n ? 0 : i + 1];
+            const Vector e = b - a;
             const double length = std::sqrt(e.dot(e));
             if (!(length > normalEdgeLength)) continue;
-            const double d = segmentDistance(q, a, a + e);
+            const double d = segmentDistance(q, a, b);
             if (d < best) {
                 best = d;
                 normal = {-e.dy / length, e.dx / length};
@@ -120,10 +121,6 @@ Vector nearestEdgeNormal(Point q, std::span<const Polygon> outline)
     }
     return normal;
 }
-
-} // namespace
-
-namespace {
 
 // What decides a machine's liveness, looked up once: the sweep asks at every sample.
 struct Liveness {
@@ -238,7 +235,7 @@ constexpr std::array<Vector, 8> compass{{{1, 0},
                                          {0, -1},
                                          {std::numbers::sqrt2 / 2, -std::numbers::sqrt2 / 2}}};
 
-// The compass direction nearest a unit vector.
+// The compass direction nearest a vector's.
 std::size_t octant(Vector v)
 {
     // tan(π/8).
@@ -383,7 +380,6 @@ double gapBetween(const Bound& a, const Bound& b)
     return gap > 0 ? gap : 0;
 }
 
-// Local points into the arena, exactly as `BotMaterial::world` places them.
 // The cosine and sine of the last heading placed: a step that does not turn asks for the same one at
 // every sample.
 struct Turning {
@@ -399,6 +395,7 @@ struct Turning {
     }
 };
 
+// Local points into the arena, exactly as `BotMaterial::world` places them.
 struct Placement {
     Point origin;
     double cs = 1, ss = 0, scale = 1;
