@@ -60,19 +60,32 @@ void QuadBatch::ensureObjects(size_t quads)
     }
 }
 
+void QuadBatch::upload()
+{
+    ensureObjects(std::max<size_t>(quadCount(), 1));
+    auto& f = gl::functions();
+    f.glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    // Fresh storage every frame: rewriting storage a queued draw still reads would stall it.
+    f.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(QuadVertex)), vertices_.data(),
+                   GL_STREAM_DRAW);
+}
+
+void QuadBatch::draw(size_t first, size_t count)
+{
+    if (!count) return;
+    auto& f = gl::functions();
+    f.glBindVertexArray(vertexArray_);
+    f.glDrawElements(GL_TRIANGLES, GLsizei(count * 6), GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(first * 6 * sizeof(std::uint32_t)));
+    ++drawCalls_;
+}
+
 bool QuadBatch::flush()
 {
     if (vertices_.empty()) return false;
-    size_t quads = vertices_.size() / 4;
-    ensureObjects(quads);
-    auto& f = gl::functions();
-    f.glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    // Fresh storage on every flush: rewriting storage a queued draw still reads would stall it.
-    f.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(QuadVertex)), vertices_.data(),
-                   GL_STREAM_DRAW);
-    f.glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_INT, nullptr);
-    ++drawCalls_;
-    vertices_.clear();
+    upload();
+    draw(0, quadCount());
+    clear();
     return true;
 }
 

@@ -19,8 +19,8 @@ struct QuadVertex {
     float unused = 0;
 };
 
-// Quads gathered between state changes and drawn in one call. The renderer decides when a
-// change of program, texture, blend or crop forces a flush; the batch just streams corners.
+// A frame's quads, gathered first and sent to the GPU in one upload, then drawn range by range
+// as the state changes between them.
 class QuadBatch {
 public:
     QuadBatch() = default;
@@ -39,8 +39,12 @@ public:
     bool isEmpty() const { return vertices_.empty(); }
     size_t quadCount() const { return vertices_.size() / 4; }
 
-    // Draws the gathered quads with whatever program and state are bound, then empties.
-    // Returns whether anything was drawn.
+    // Sends the gathered quads to the GPU, binding the vertex array; they stay until `clear`.
+    void upload();
+    // Draws quads [first, first + count) of the last upload with whatever program and state are bound.
+    void draw(size_t first, size_t count);
+    void clear() { vertices_.clear(); }
+    // Uploads, draws every quad and empties; whether anything was drawn.
     bool flush();
     // How many draw calls flush has made.
     std::uint64_t drawCalls() const { return drawCalls_; }

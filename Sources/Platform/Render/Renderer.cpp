@@ -1,5 +1,6 @@
 #include "Platform/Render/Renderer.hpp"
 
+#include "Platform/Render/Atlas.hpp"
 #include "Platform/Render/GlApi.hpp"
 #include "Platform/Render/LabelRaster.hpp"
 #include "Platform/Render/QuadBatch.hpp"
@@ -81,17 +82,51 @@ struct GlTexture {
             f.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                            bitmap.data());
         }
-        setFilter(linear);
-        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
-    void setFilter(bool linear)
-    {
-        auto& f = gl::functions();
         GLint mode = linear ? GL_LINEAR : GL_NEAREST;
         f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mode);
         f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mode);
+        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
+};
+
+// An image on the GPU: in an atlas cell when it is small and linear-filtered, so it batches
+// with its neighbours; otherwise in a texture of its own.
+struct Placed {
+    Atlas* atlas = nullptr;
+    AtlasCell cell;
+    GlTexture own;
+
+    Placed() = default;
+    Placed(const Placed&) = delete;
+    Placed& operator=(const Placed&) = delete;
+    ~Placed()
+    {
+        if (atlas) atlas->release(cell);
+    }
+
+    // `repeatEdges` for images sampled up to their border; rasters carry a transparent margin.
+    void place(Atlas& pages, const graphics::Bitmap& image, bool linear, bool repeatEdges)
+    {
+        int w = image.width(), h = image.height();
+        bool small = linear && w <= Atlas::maxImageSide && h <= Atlas::maxImageSide;
+        if (atlas && !(small && Atlas::fits(cell, w, h))) {
+            atlas->release(cell);
+            atlas = nullptr;
+        }
+        if (small && !atlas) {
+            if (auto made = pages.allocate(w, h)) {
+                cell = *made;
+                atlas = &pages;
+            }
+        }
+        if (atlas)
+            atlas->upload(cell, image, repeatEdges);
+        else
+            own.upload(image, linear);
+    }
+    unsigned texture() const { return atlas ? atlas->pageTexture(cell.page) : own.name; }
+    Rect unitRect() const { return atlas ? Atlas::unitRect(cell) : Rect{0, 0, 1, 1}; }
 };
 
 // What a shape's coverage depends on: colours are applied when drawing, so they are left out.
@@ -130,7 +165,7 @@ struct ShapeKey {
         for (const auto& e : path.elements()) {
             mix(&e.kind, sizeof e.kind);
             for (int i = 0; i < e.pointCount(); ++i)
-                mix(&e.points[i], sizeof(Point));
+                mix(&e.points[size_t(i)], sizeof(Point));
         }
         double numbers[] = {lineWidth, miterLimit, glowWidth, scale};
         mix(numbers, sizeof numbers);
@@ -143,9 +178,9 @@ struct ShapeKey {
 // One rasterised shape, shared by every node that draws the same path and style.
 struct Coverage {
     ShapeKey key;
-    Rect bounds;  // shape coordinates the texture spans
+    Rect bounds;  // shape coordinates the raster spans
     Rect pathBox; // the path's bounding box, which fill shaders span
-    GlTexture texture;
+    Placed placed;
 };
 
 struct ShapeSlot {
@@ -163,7 +198,8 @@ struct LabelSlot {
     scene::HorizontalAlignment horizontal{};
     scene::VerticalAlignment vertical{};
     Rect bounds;
-    std::shared_ptr<GlTexture> texture;
+    bool drawable = false;
+    Placed placed;
     std::uint64_t lastFrame = 0;
 
     bool matches(const scene::LabelNode& l, double s) const
@@ -175,8 +211,9 @@ struct LabelSlot {
 };
 
 struct ImageSlot {
-    GlTexture texture;
+    Placed placed;
     bool linear = true;
+    bool uploaded = false;
     std::uint64_t lastFrame = 0;
 };
 
@@ -187,8 +224,18 @@ struct BatchState {
     unsigned texture = 0;
     unsigned coverage = 0;
     BlendMode blend = BlendMode::alpha;
+    bool mask = false;
 
     friend bool operator==(const BatchState&, const BatchState&) = default;
+};
+
+// One step of a recorded frame.
+struct Command {
+    enum class Op { draw, stencilBegin, stencilLevel, stencilUse, stencilOff };
+    Op op = Op::draw;
+    BatchState state;
+    size_t first = 0, count = 0;
+    int level = 0;
 };
 
 void applyBlend(QOpenGLExtraFunctions& f, BlendMode mode)
@@ -228,6 +275,8 @@ void applyBlend(QOpenGLExtraFunctions& f, BlendMode mode)
 
 } // namespace
 
+// A frame is recorded first (rasterising and uploading what changed, gathering every quad and
+// the state between them) and then replayed from one vertex upload.
 struct Renderer::Impl {
     ShaderCache shaders;
     QuadBatch batch;
@@ -237,6 +286,8 @@ struct Renderer::Impl {
     std::uint64_t generation = 0;
     Clock::time_point start = Clock::now();
 
+    // The atlas outlives the caches that hold its cells.
+    Atlas atlas;
     std::unordered_map<const Node*, ShapeSlot> shapes;
     std::unordered_map<std::uint64_t, std::weak_ptr<Coverage>> coverages;
     std::unordered_map<const Node*, LabelSlot> labels;
@@ -245,26 +296,26 @@ struct Renderer::Impl {
     std::unordered_map<ShaderProgram*, std::pair<std::uint64_t, float>> programFrame; // time set, mask
     GlTexture white;
 
-    // The frame being drawn.
+    // The frame being recorded.
     AffineTransform toPixels;
     int width = 0, height = 0;
-    BatchState state;
-    bool stateValid = false;
-    bool maskPass = false;
+    std::vector<Command> commands;
+    bool masking = false;
 
     void beginFrame();
     void draw(unsigned framebuffer, int pixelWidth, int pixelHeight, const AffineTransform& toPixels,
               graphics::Color clear);
-    void applyCrop(int crop);
-    void drawItem(const DrawItem& item);
-    void addQuad(const DrawItem& item, Rect local, Rect sample, Rect shaderBox, const BatchState& want,
-                 QuadVertex base);
-    void setState(const BatchState& want);
-    void flush();
+    void recordCrop(int crop);
+    void recordItem(const DrawItem& item);
+    void recordQuad(const AffineTransform& m, Rect local, Rect sample, Rect shaderBox, const BatchState& want,
+                    QuadVertex base);
+    bool offTarget(const AffineTransform& m, Rect local) const;
+    void replay();
+    void apply(const BatchState& want, const BatchState& applied, bool valid);
     void sweep();
 
-    ShaderProgram* programFor(const std::shared_ptr<scene::Shader>& shader);
-    unsigned imageTexture(const scene::Texture& texture);
+    ShaderProgram* programFor(const std::shared_ptr<scene::Shader>& shader, NodeKind kind);
+    ImageSlot* image(const scene::Texture& texture);
     const Coverage* coverageFor(const scene::ShapeNode& shape, double scale);
     const LabelSlot* labelFor(const scene::LabelNode& label, double scale);
 };
@@ -273,19 +324,15 @@ void Renderer::Impl::beginFrame()
 {
     auto& context = RenderContext::shared();
     if (context.generation() != generation) {
-        // Everything GL held died with the old context; forget it without deleting.
-        for (auto& [_, slot] : images)
-            slot.texture.name = 0;
-        for (auto& [_, slot] : shapes)
-            if (slot.coverage) slot.coverage->texture.name = 0;
-        for (auto& [_, slot] : labels)
-            if (slot.texture) slot.texture->name = 0;
-        images.clear();
+        // Everything GL held died with the old context: forget it (nothing is deleted, as the
+        // names belong to an older generation).
         shapes.clear();
         coverages.clear();
         labels.clear();
+        images.clear();
         programs.clear();
         programFrame.clear();
+        atlas.abandon();
         shaders.abandon();
         batch.abandon();
         white.name = 0;
@@ -304,12 +351,21 @@ void Renderer::Impl::beginFrame()
 void Renderer::Impl::draw(unsigned framebuffer, int pixelWidth, int pixelHeight,
                           const AffineTransform& pixels, graphics::Color clear)
 {
-    auto& f = gl::functions();
     width = pixelWidth;
     height = pixelHeight;
     toPixels = pixels;
-    stateValid = false;
-    maskPass = false;
+    commands.clear();
+    batch.clear();
+    int crop = -1;
+    for (const DrawItem& item : list.items()) {
+        if (item.crop != crop) {
+            recordCrop(item.crop);
+            crop = item.crop;
+        }
+        recordItem(item);
+    }
+
+    auto& f = gl::functions();
     f.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     f.glViewport(0, 0, width, height);
     f.glDisable(GL_DEPTH_TEST);
@@ -323,92 +379,68 @@ void Renderer::Impl::draw(unsigned framebuffer, int pixelWidth, int pixelHeight,
     f.glClearColor(float(clear.red * a), float(clear.green * a), float(clear.blue * a), float(a));
     f.glClearStencil(0);
     f.glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-
-    int crop = -1;
     std::uint64_t callsBefore = batch.drawCalls();
-    for (const DrawItem& item : list.items()) {
-        if (item.crop != crop) {
-            flush();
-            applyCrop(item.crop);
-            crop = item.crop;
-        }
-        drawItem(item);
-    }
-    flush();
+    replay();
     f.glDisable(GL_STENCIL_TEST);
     stats.drawCalls = int(batch.drawCalls() - callsBefore);
     if (frame % sweepInterval == 0) sweep();
 }
 
-// Builds the stencil of a crop chain: level k holds where the first k masks all cover.
-void Renderer::Impl::applyCrop(int crop)
+// The stencil of a crop chain: level k holds where the first k masks all cover.
+void Renderer::Impl::recordCrop(int crop)
 {
-    auto& f = gl::functions();
     if (crop < 0) {
-        f.glDisable(GL_STENCIL_TEST);
+        commands.push_back({Command::Op::stencilOff, {}, 0, 0, 0});
         return;
     }
     int chain[64];
     int depth = 0;
     for (int c = crop; c >= 0 && depth < 64; c = list.crops()[size_t(c)].parent)
         chain[depth++] = c;
-    f.glEnable(GL_STENCIL_TEST);
-    f.glStencilMask(0xFF);
-    f.glClear(GL_STENCIL_BUFFER_BIT);
-    f.glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    maskPass = true;
+    commands.push_back({Command::Op::stencilBegin, {}, 0, 0, 0});
+    masking = true;
     for (int level = 0; level < depth; ++level) {
+        commands.push_back({Command::Op::stencilLevel, {}, 0, 0, level});
         const auto& context = list.crops()[size_t(chain[depth - 1 - level])];
-        // Equal-to-level passes once per pixel, so overlapping mask pieces count once.
-        f.glStencilFunc(GL_EQUAL, level, 0xFF);
-        f.glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
         for (size_t i = context.maskBegin; i < context.maskEnd; ++i)
-            drawItem(list.maskItems()[i]);
-        flush();
+            recordItem(list.maskItems()[i]);
     }
-    maskPass = false;
-    stateValid = false;
-    f.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    f.glStencilFunc(GL_EQUAL, depth, 0xFF);
-    f.glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    masking = false;
+    commands.push_back({Command::Op::stencilUse, {}, 0, 0, depth});
 }
 
-ShaderProgram* Renderer::Impl::programFor(const std::shared_ptr<scene::Shader>& shader)
+ShaderProgram* Renderer::Impl::programFor(const std::shared_ptr<scene::Shader>& shader, NodeKind kind)
 {
-    if (!shader) return &shaders.builtin();
-    auto found = programs.find(shader->id());
+    if (!shader) return &shaders.builtin(kind);
+    std::uint64_t key = shader->id() * 4 + std::uint64_t(kind);
+    auto found = programs.find(key);
     if (found != programs.end()) return found->second;
-    ShaderProgram* program = shaders.program(shader->source());
+    ShaderProgram* program = shaders.program(shader->source(), kind);
     // A failed source was reported once by the cache; its nodes draw with the built-in shading.
-    if (!program) program = &shaders.builtin();
-    programs.emplace(shader->id(), program);
+    if (!program) program = &shaders.builtin(kind);
+    programs.emplace(key, program);
     return program;
 }
 
-unsigned Renderer::Impl::imageTexture(const scene::Texture& texture)
+ImageSlot* Renderer::Impl::image(const scene::Texture& texture)
 {
-    if (texture.image().isEmpty()) return 0;
+    if (texture.image().isEmpty()) return nullptr;
     bool linear = texture.filteringMode() == scene::FilteringMode::linear;
     auto& slot = images[texture.imageId()];
-    if (!slot.texture.name) {
-        slot.texture.upload(texture.image(), linear);
+    if (!slot.uploaded || slot.linear != linear) {
+        slot.placed.place(atlas, texture.image(), linear, true);
         slot.linear = linear;
-    } else if (slot.linear != linear) {
-        gl::functions().glActiveTexture(GL_TEXTURE0 + shader_source::uploadUnit);
-        gl::functions().glBindTexture(GL_TEXTURE_2D, slot.texture.name);
-        slot.texture.setFilter(linear);
-        slot.linear = linear;
+        slot.uploaded = true;
     }
     slot.lastFrame = frame;
-    return slot.texture.name;
+    return &slot;
 }
 
 const Coverage* Renderer::Impl::coverageFor(const scene::ShapeNode& shape, double scale)
 {
     auto& slot = shapes[&shape];
-    auto owner = slot.owner.lock();
     slot.lastFrame = frame;
-    if (owner.get() == &shape && slot.revision == shape.revision() && slot.scale == scale)
+    if (slot.owner.lock().get() == &shape && slot.revision == shape.revision() && slot.scale == scale)
         return slot.coverage.get();
     slot.owner = shape.weak_from_this();
     slot.revision = shape.revision();
@@ -429,7 +461,7 @@ const Coverage* Renderer::Impl::coverageFor(const scene::ShapeNode& shape, doubl
         slot.coverage.reset();
         return nullptr;
     }
-    // A node that reshapes every frame reuses its own texture when nobody shares it.
+    // A node that reshapes every frame keeps its own place when nobody shares it.
     std::shared_ptr<Coverage> made;
     if (slot.coverage && slot.coverage.use_count() == 1) {
         made = slot.coverage;
@@ -440,7 +472,7 @@ const Coverage* Renderer::Impl::coverageFor(const scene::ShapeNode& shape, doubl
     made->key = std::move(key);
     made->bounds = raster.bounds;
     made->pathBox = shape.path().boundingBox();
-    made->texture.upload(raster.coverage, true);
+    made->placed.place(atlas, raster.coverage, true, false);
     coverages[hash] = made;
     slot.coverage = made;
     return made.get();
@@ -451,7 +483,7 @@ const LabelSlot* Renderer::Impl::labelFor(const scene::LabelNode& label, double 
     auto& slot = labels[&label];
     slot.lastFrame = frame;
     if (slot.owner.lock().get() == &label && slot.matches(label, scale))
-        return slot.texture ? &slot : nullptr;
+        return slot.drawable ? &slot : nullptr;
     slot.owner = label.weak_from_this();
     slot.text = label.text();
     slot.fontName = label.fontName();
@@ -464,17 +496,21 @@ const LabelSlot* Renderer::Impl::labelFor(const scene::LabelNode& label, double 
     LabelRaster raster = rasteriseLabel(label, scale);
     stats.rasterSeconds += std::chrono::duration<double>(Clock::now() - began).count();
     ++stats.labelsRasterised;
-    if (raster.image.isEmpty()) {
-        slot.texture.reset();
-        return nullptr;
-    }
-    if (!slot.texture || slot.texture.use_count() > 1) slot.texture = std::make_shared<GlTexture>();
-    slot.texture->upload(raster.image, true);
+    slot.drawable = !raster.image.isEmpty();
+    if (!slot.drawable) return nullptr;
+    slot.placed.place(atlas, raster.image, true, false);
     slot.bounds = raster.bounds;
     return &slot;
 }
 
-void Renderer::Impl::drawItem(const DrawItem& item)
+bool Renderer::Impl::offTarget(const AffineTransform& m, Rect local) const
+{
+    if (local.isNull()) return true;
+    Rect box = m.apply(local);
+    return !(box.maxX() > 0 && box.maxY() > 0 && box.minX() < width && box.minY() < height);
+}
+
+void Renderer::Impl::recordItem(const DrawItem& item)
 {
     const Node& node = *item.node;
     AffineTransform m = item.transform.concatenating(toPixels);
@@ -483,37 +519,44 @@ void Renderer::Impl::drawItem(const DrawItem& item)
     BatchState want;
     want.blend = item.blendMode;
     want.texture = white.name;
+    want.mask = masking;
     Rect unit{0, 0, 1, 1};
+    ++stats.items;
 
     switch (node.kind()) {
     case Node::Kind::sprite: {
         const auto& sprite = static_cast<const scene::SpriteNode&>(node);
         auto size = sprite.size();
         if (!(size.width != 0 && size.height != 0)) return;
+        auto anchor = sprite.anchorPoint();
+        Rect local{-anchor.x * size.width, -anchor.y * size.height, size.width, size.height};
+        if (offTarget(m, local)) break;
         auto color = sprite.color();
         base.r = float(color.red), base.g = float(color.green), base.b = float(color.blue);
         base.a = float(color.alpha);
         base.blendFactor = float(std::clamp(sprite.colorBlendFactor(), 0.0, 1.0));
         Rect sample = unit;
+        auto kind = NodeKind::color;
         if (const auto& texture = sprite.texture()) {
-            want.texture = imageTexture(*texture);
-            if (!want.texture) return;
-            sample = texture->textureRect();
-            base.kind = shader_source::kindTexture;
-        } else {
-            base.kind = shader_source::kindColor;
-            if (color.alpha <= 0 && !sprite.shader()) return;
+            ImageSlot* slot = image(*texture);
+            if (!slot) return;
+            want.texture = slot->placed.texture();
+            Rect placed = slot->placed.unitRect(), r = texture->textureRect();
+            sample = {placed.minX() + r.minX() * placed.width(), placed.minY() + r.minY() * placed.height(),
+                      r.width() * placed.width(), r.height() * placed.height()};
+            kind = NodeKind::texture;
+        } else if (color.alpha <= 0 && !sprite.shader()) {
+            break;
         }
-        want.program = programFor(sprite.shader());
+        want.program = programFor(sprite.shader(), kind);
         want.shader = sprite.shader().get();
-        auto anchor = sprite.anchorPoint();
-        Rect local{-anchor.x * size.width, -anchor.y * size.height, size.width, size.height};
-        addQuad(item, local, sample, local, want, base);
+        recordQuad(m, local, sample, local, want, base);
         return;
     }
     case Node::Kind::shape: {
         const auto& shape = static_cast<const scene::ShapeNode&>(node);
         if (shape.path().isEmpty()) return;
+        if (offTarget(m, shape.contentBounds())) break;
         const Coverage* coverage = coverageFor(shape, bucketedScale(deviceScaleOf(m)));
         if (!coverage) return;
         auto fill = shape.fillColor(), stroke = shape.strokeColor();
@@ -523,132 +566,161 @@ void Renderer::Impl::drawItem(const DrawItem& item)
             base.sr = float(stroke.red), base.sg = float(stroke.green), base.sb = float(stroke.blue);
             base.sa = float(stroke.alpha);
         }
-        base.kind = shader_source::kindShape;
-        want.coverage = coverage->texture.name;
-        want.program = programFor(shape.fillShader());
+        want.coverage = coverage->placed.texture();
+        want.program = programFor(shape.fillShader(), NodeKind::shape);
         want.shader = shape.fillShader().get();
-        addQuad(item, coverage->bounds, unit, coverage->pathBox, want, base);
+        recordQuad(m, coverage->bounds, coverage->placed.unitRect(), coverage->pathBox, want, base);
         return;
     }
     case Node::Kind::label: {
         const auto& label = static_cast<const scene::LabelNode&>(node);
         auto color = label.fontColor();
-        if (color.alpha <= 0) return;
+        if (color.alpha <= 0) break;
+        if (offTarget(m, label.contentBounds().insetBy(-label.fontSize() * 0.2, -label.fontSize() * 0.2)))
+            break;
         const LabelSlot* slot = labelFor(label, bucketedScale(deviceScaleOf(m)));
         if (!slot) return;
         base.r = float(color.red), base.g = float(color.green), base.b = float(color.blue), base.a = 1;
         base.alpha *= float(color.alpha);
         base.blendFactor = 1;
-        base.kind = shader_source::kindTexture;
-        want.texture = slot->texture->name;
-        want.program = &shaders.builtin();
-        addQuad(item, slot->bounds, unit, slot->bounds, want, base);
+        want.texture = slot->placed.texture();
+        want.program = &shaders.builtin(NodeKind::texture);
+        recordQuad(m, slot->bounds, slot->placed.unitRect(), slot->bounds, want, base);
         return;
     }
     default:
         return;
     }
+    ++stats.culled;
 }
 
-void Renderer::Impl::addQuad(const DrawItem& item, Rect local, Rect sample, Rect shaderBox,
-                             const BatchState& want, QuadVertex base)
+void Renderer::Impl::recordQuad(const AffineTransform& m, Rect local, Rect sample, Rect shaderBox,
+                                const BatchState& want, QuadVertex base)
 {
-    AffineTransform m = item.transform.concatenating(toPixels);
-    Point corners[4] = {
-        m.apply(Point{local.minX(), local.minY()}), m.apply(Point{local.maxX(), local.minY()}),
-        m.apply(Point{local.minX(), local.maxY()}), m.apply(Point{local.maxX(), local.maxY()})};
-    double x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
-    for (const Point& p : corners) {
-        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-    }
-    ++stats.items;
-    if (x1 <= 0 || y1 <= 0 || x0 >= width || y0 >= height || !(x0 == x0 && y0 == y0)) {
-        ++stats.culled;
-        return;
-    }
-    if (!stateValid || !(state == want)) setState(want);
+    // A node shader's texture uniforms are uploaded now, before any draw of the frame.
+    if (want.shader)
+        for (const auto& uniform : want.shader->uniforms())
+            if (uniform->type() == scene::Uniform::Type::texture && uniform->texture())
+                image(*uniform->texture());
 
     double sw = shaderBox.width() > 0 ? shaderBox.width() : 1,
            sh = shaderBox.height() > 0 ? shaderBox.height() : 1;
     QuadVertex v[4];
     for (int i = 0; i < 4; ++i) {
         double fx = (i & 1) ? 1 : 0, fy = (i & 2) ? 1 : 0;
+        double lx = local.minX() + fx * local.width(), ly = local.minY() + fy * local.height();
+        Point p = m.apply(Point{lx, ly});
         v[i] = base;
-        v[i].x = float(corners[i].x / width * 2 - 1);
-        v[i].y = float(corners[i].y / height * 2 - 1);
+        v[i].x = float(p.x / width * 2 - 1);
+        v[i].y = float(p.y / height * 2 - 1);
         v[i].s = float(sample.minX() + fx * sample.width());
         v[i].t = float(sample.minY() + fy * sample.height());
-        double lx = local.minX() + fx * local.width(), ly = local.minY() + fy * local.height();
         v[i].u = float((lx - shaderBox.minX()) / sw);
         v[i].v = float((ly - shaderBox.minY()) / sh);
     }
+    size_t index = batch.quadCount();
     batch.add(v[0], v[1], v[2], v[3]);
+    if (!commands.empty() && commands.back().op == Command::Op::draw && commands.back().state == want)
+        ++commands.back().count;
+    else
+        commands.push_back({Command::Op::draw, want, index, 1, 0});
 }
 
-void Renderer::Impl::setState(const BatchState& want)
+void Renderer::Impl::replay()
 {
-    flush();
     auto& f = gl::functions();
-    bool newProgram = !stateValid || want.program != state.program;
-    if (newProgram) f.glUseProgram(want.program->id());
-    auto& [timeFrame, threshold] = programFrame[want.program];
-    if (newProgram || timeFrame != frame) {
-        if (timeFrame != frame) {
-            float seconds = std::chrono::duration<float>(Clock::now() - start).count();
-            f.glUniform1f(want.program->location("u_time"), seconds);
-            timeFrame = frame;
+    if (!batch.isEmpty()) batch.upload();
+    BatchState applied;
+    bool valid = false;
+    for (const Command& c : commands) {
+        switch (c.op) {
+        case Command::Op::draw:
+            apply(c.state, applied, valid);
+            applied = c.state;
+            valid = true;
+            batch.draw(c.first, c.count);
+            break;
+        case Command::Op::stencilBegin:
+            f.glEnable(GL_STENCIL_TEST);
+            f.glStencilMask(0xFF);
+            f.glClear(GL_STENCIL_BUFFER_BIT);
+            f.glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            break;
+        case Command::Op::stencilLevel:
+            // Equal-to-level passes once per pixel, so overlapping mask pieces count once.
+            f.glStencilFunc(GL_EQUAL, c.level, 0xFF);
+            f.glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+            break;
+        case Command::Op::stencilUse:
+            f.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            f.glStencilFunc(GL_EQUAL, c.level, 0xFF);
+            f.glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+            break;
+        case Command::Op::stencilOff:
+            f.glDisable(GL_STENCIL_TEST);
+            break;
         }
     }
-    float wantThreshold = maskPass ? float(scene::CropNode::maskThreshold) : 0.0f;
+    batch.clear();
+}
+
+void Renderer::Impl::apply(const BatchState& want, const BatchState& applied, bool valid)
+{
+    auto& f = gl::functions();
+    bool newProgram = !valid || want.program != applied.program;
+    if (newProgram) f.glUseProgram(want.program->id());
+    auto& [timeFrame, threshold] = programFrame[want.program];
+    if (timeFrame != frame) {
+        float seconds = std::chrono::duration<float>(Clock::now() - start).count();
+        f.glUniform1f(want.program->location("u_time"), seconds);
+        timeFrame = frame;
+    }
+    float wantThreshold = want.mask ? float(scene::CropNode::maskThreshold) : 0.0f;
     if (threshold != wantThreshold) {
         f.glUniform1f(want.program->location("u_mask_threshold"), wantThreshold);
         threshold = wantThreshold;
     }
-    if (!stateValid || want.blend != state.blend) applyBlend(f, want.blend);
-    if (!stateValid || want.texture != state.texture) {
+    if (!valid || want.blend != applied.blend) applyBlend(f, want.blend);
+    if (!valid || want.texture != applied.texture) {
         f.glActiveTexture(GL_TEXTURE0 + shader_source::textureUnit);
         f.glBindTexture(GL_TEXTURE_2D, want.texture);
     }
-    if (!stateValid || want.coverage != state.coverage) {
+    if (!valid || want.coverage != applied.coverage) {
         f.glActiveTexture(GL_TEXTURE0 + shader_source::coverageUnit);
         f.glBindTexture(GL_TEXTURE_2D, want.coverage ? want.coverage : white.name);
     }
     // A node's own uniforms are set with every draw of it: they may change between frames.
-    if (want.shader) {
-        int unit = shader_source::firstUniformTextureUnit;
-        for (const auto& uniform : want.shader->uniforms()) {
-            int at = want.program->location(uniform->name());
-            if (at < 0) continue;
-            const auto& c = uniform->components();
-            switch (uniform->type()) {
-            case scene::Uniform::Type::floatValue:
-                f.glUniform1f(at, float(c[0]));
-                break;
-            case scene::Uniform::Type::vec2:
-                f.glUniform2f(at, float(c[0]), float(c[1]));
-                break;
-            case scene::Uniform::Type::vec3:
-                f.glUniform3f(at, float(c[0]), float(c[1]), float(c[2]));
-                break;
-            case scene::Uniform::Type::vec4:
-                f.glUniform4f(at, float(c[0]), float(c[1]), float(c[2]), float(c[3]));
-                break;
-            case scene::Uniform::Type::texture: {
-                unsigned name = uniform->texture() ? imageTexture(*uniform->texture()) : 0;
-                f.glActiveTexture(GL_TEXTURE0 + unit);
-                f.glBindTexture(GL_TEXTURE_2D, name ? name : white.name);
-                f.glUniform1i(at, unit++);
-                break;
-            }
-            }
+    if (!want.shader) return;
+    int unit = shader_source::firstUniformTextureUnit;
+    for (const auto& uniform : want.shader->uniforms()) {
+        int at = want.program->location(uniform->name());
+        if (at < 0) continue;
+        const auto& c = uniform->components();
+        switch (uniform->type()) {
+        case scene::Uniform::Type::floatValue:
+            f.glUniform1f(at, float(c[0]));
+            break;
+        case scene::Uniform::Type::vec2:
+            f.glUniform2f(at, float(c[0]), float(c[1]));
+            break;
+        case scene::Uniform::Type::vec3:
+            f.glUniform3f(at, float(c[0]), float(c[1]), float(c[2]));
+            break;
+        case scene::Uniform::Type::vec4:
+            f.glUniform4f(at, float(c[0]), float(c[1]), float(c[2]), float(c[3]));
+            break;
+        case scene::Uniform::Type::texture: {
+            const auto& texture = uniform->texture();
+            auto found = texture ? images.find(texture->imageId()) : images.end();
+            f.glActiveTexture(GL_TEXTURE0 + unit);
+            f.glBindTexture(GL_TEXTURE_2D,
+                            found != images.end() ? found->second.placed.texture() : white.name);
+            f.glUniform1i(at, unit++);
+            break;
+        }
         }
     }
-    state = want;
-    stateValid = true;
 }
-
-void Renderer::Impl::flush() { batch.flush(); }
 
 void Renderer::Impl::sweep()
 {

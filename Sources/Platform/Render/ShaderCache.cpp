@@ -67,19 +67,21 @@ ShaderCache::~ShaderCache() = default;
 
 void ShaderCache::abandon()
 {
-    programs_.clear();
+    for (auto& programs : programs_)
+        programs.clear();
     vertexShader_ = 0;
 }
 
-ShaderProgram* ShaderCache::program(const std::string& source)
+ShaderProgram* ShaderCache::program(const std::string& source, NodeKind kind)
 {
-    auto found = programs_.find(source);
-    if (found != programs_.end()) return found->second.get();
-    auto made = compile(source);
-    return programs_.emplace(source, std::move(made)).first->second.get();
+    auto& programs = programs_[static_cast<int>(kind)];
+    auto found = programs.find(source);
+    if (found != programs.end()) return found->second.get();
+    auto made = failed_.contains(source) ? nullptr : compile(source, kind);
+    return programs.emplace(source, std::move(made)).first->second.get();
 }
 
-std::unique_ptr<ShaderProgram> ShaderCache::compile(const std::string& source)
+std::unique_ptr<ShaderProgram> ShaderCache::compile(const std::string& source, NodeKind kind)
 {
     auto& f = gl::functions();
     std::string log;
@@ -87,7 +89,7 @@ std::unique_ptr<ShaderProgram> ShaderCache::compile(const std::string& source)
         vertexShader_ = compileStage(f, GL_VERTEX_SHADER, std::string(shader_source::vertex), log);
         if (!vertexShader_) throw std::logic_error("built-in vertex shader: " + log);
     }
-    GLuint fragment = compileStage(f, GL_FRAGMENT_SHADER, shader_source::fragment(source), log);
+    GLuint fragment = compileStage(f, GL_FRAGMENT_SHADER, shader_source::fragment(source, kind), log);
     GLuint program = 0;
     if (fragment) {
         program = f.glCreateProgram();
@@ -105,6 +107,7 @@ std::unique_ptr<ShaderProgram> ShaderCache::compile(const std::string& source)
     }
     if (!program) {
         if (source.empty()) throw std::logic_error("built-in fragment shader: " + log);
+        failed_.emplace(source, true);
         failures_.push_back({source, log});
         if (onFailure_) onFailure_(failures_.back());
         return nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Render/ShaderSource.hpp"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,8 +41,8 @@ public:
     ShaderCache& operator=(const ShaderCache&) = delete;
 
     // Null when the source does not compile or link. Needs the render context current.
-    ShaderProgram* program(const std::string& source);
-    ShaderProgram& builtin() { return *program({}); }
+    ShaderProgram* program(const std::string& source, NodeKind kind = NodeKind::texture);
+    ShaderProgram& builtin(NodeKind kind = NodeKind::texture) { return *program({}, kind); }
 
     // Called once per failing source; by default the failure goes to standard error.
     void setFailureHandler(std::function<void(const ShaderFailure&)> handler)
@@ -53,10 +55,12 @@ public:
     void abandon();
 
 private:
-    std::unique_ptr<ShaderProgram> compile(const std::string& source);
+    std::unique_ptr<ShaderProgram> compile(const std::string& source, NodeKind kind);
 
     unsigned vertexShader_ = 0;
-    std::unordered_map<std::string, std::unique_ptr<ShaderProgram>> programs_;
+    std::unordered_map<std::string, std::unique_ptr<ShaderProgram>> programs_[3]; // by kind
+    // Sources that failed, whatever kind they were compiled for: reported once.
+    std::unordered_map<std::string, bool> failed_;
     std::vector<ShaderFailure> failures_;
     std::function<void(const ShaderFailure&)> onFailure_;
 };

@@ -5,6 +5,10 @@
 
 namespace platform::render {
 
+// What a program draws; each kind gets a program of its own, so no fragment pays for another
+// kind's texture reads.
+enum class NodeKind { color = 0, texture = 1, shape = 2 };
+
 // What a node's fragment shader source may use. The source is GLSL 3.30 without a #version line;
 // its `main` writes `gl_FragColor` (or `fragColor`), premultiplied:
 //   vec2 v_tex_coord        0…1 across the sprite, or across a shape's path bounding box; y up
@@ -49,12 +53,9 @@ void main()
 }
 )";
 
-// Node kinds, in v_params.z.
-inline constexpr float kindColor = 0;
-inline constexpr float kindTexture = 1;
-inline constexpr float kindShape = 2;
+inline constexpr std::string_view fragmentVersion = "#version 330 core\n#define NODE_KIND ";
 
-inline constexpr std::string_view fragmentPrelude = R"(#version 330 core
+inline constexpr std::string_view fragmentPrelude = R"(
 in vec2 v_sample;
 in vec2 v_tex_coord;
 in vec4 v_color;
@@ -71,11 +72,12 @@ float u_alpha;
 vec4 default_shading()
 {
     float alpha = v_params.x;
-    if (v_params.z == 1.0) {
-        vec4 t = texture(u_texture, v_sample);
-        return vec4(mix(t.rgb, v_color.rgb * t.a, v_params.y), t.a) * alpha;
-    }
+#if NODE_KIND == 1
+    vec4 t = texture(u_texture, v_sample);
+    return vec4(mix(t.rgb, v_color.rgb * t.a, v_params.y), t.a) * alpha;
+#else
     return vec4(v_color.rgb * v_color.a, v_color.a) * alpha;
+#endif
 }
 #define main clanktide_node_main
 #line 1
@@ -89,12 +91,12 @@ void main()
     v_color_mix = vec4(v_color.rgb * v_color.a, v_color.a) * v_params.x;
     clanktide_node_main();
     vec4 c = fragColor;
-    if (v_params.z == 2.0) {
-        vec4 coverage = texture(u_coverage, v_sample);
-        vec4 stroke = vec4(v_stroke.rgb * v_stroke.a, v_stroke.a) * v_params.x;
-        c = stroke * coverage.g + c * coverage.r * (1.0 - stroke.a * coverage.g);
-        c += stroke * coverage.b * (1.0 - c.a);
-    }
+#if NODE_KIND == 2
+    vec4 coverage = texture(u_coverage, v_sample);
+    vec4 stroke = vec4(v_stroke.rgb * v_stroke.a, v_stroke.a) * v_params.x;
+    c = stroke * coverage.g + c * coverage.r * (1.0 - stroke.a * coverage.g);
+    c += stroke * coverage.b * (1.0 - c.a);
+#endif
     if (c.a < u_mask_threshold) discard;
     fragColor = c;
 }
@@ -102,10 +104,12 @@ void main()
 
 inline constexpr std::string_view builtinBody = "void main() { fragColor = default_shading(); }\n";
 
-inline std::string fragment(std::string_view body)
+inline std::string fragment(std::string_view body, NodeKind kind)
 {
     std::string out;
-    out.reserve(fragmentPrelude.size() + body.size() + fragmentEpilogue.size());
+    out.reserve(fragmentPrelude.size() + body.size() + fragmentEpilogue.size() + 40);
+    out += fragmentVersion;
+    out += char('0' + static_cast<int>(kind));
     out += fragmentPrelude;
     out += body.empty() ? builtinBody : body;
     out += fragmentEpilogue;

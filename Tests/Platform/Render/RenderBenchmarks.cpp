@@ -3,6 +3,7 @@
 #include "Platform/Render/GuiTestApplication.hpp"
 #include "Platform/Render/RenderTarget.hpp"
 #include "Platform/Render/Renderer.hpp"
+#include "Platform/Render/ShapeRaster.hpp"
 #include "Platform/Scene/CropNode.hpp"
 #include "Platform/Scene/LabelNode.hpp"
 #include "Platform/Scene/Scene.hpp"
@@ -66,7 +67,9 @@ struct StressScene {
     StressScene()
     {
         std::mt19937 random(7);
-        auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+        auto uniform = [&](double lo, double hi) {
+            return std::uniform_real_distribution<double>(lo, hi)(random);
+        };
         auto anywhere = [&] { return Point{uniform(20, 1260), uniform(20, 780)}; };
         scene->setBackgroundColor(Color::rgb(0.1, 0.11, 0.12));
 
@@ -87,9 +90,15 @@ struct StressScene {
             double size = uniform(6, 16);
             Path path;
             switch (i % 3) {
-            case 0: path = Path::roundedRect({-size, -size * 0.6, 2 * size, 1.2 * size}, size * 0.25); break;
-            case 1: path = Path::circle({0, 0}, size * 0.8); break;
-            default: path = star(size, size * 0.55, 7, 0); break;
+            case 0:
+                path = Path::roundedRect({-size, -size * 0.6, 2 * size, 1.2 * size}, size * 0.25);
+                break;
+            case 1:
+                path = Path::circle({0, 0}, size * 0.8);
+                break;
+            default:
+                path = star(size, size * 0.55, 7, 0);
+                break;
             }
             auto shape = ShapeNode::make(path);
             shape->setFillColor(Color::rgb(uniform(0.2, 0.9), uniform(0.2, 0.9), uniform(0.2, 0.9)));
@@ -141,9 +150,12 @@ struct StressScene {
         double phase = frame * 0.05;
         for (size_t i = 0; i < changing.size(); ++i)
             changing[i]->setPath(star(12 + 2 * std::sin(phase + double(i)), 6, 7, phase));
-        for (size_t i = 0; i < sprites.size(); i += 3) sprites[i]->setZRotation(sprites[i]->zRotation() + 0.02);
-        for (auto& h : headings) h->setFloat(phase);
-        for (auto& c : clocks) c->setText(std::to_string(120 - frame % 120));
+        for (size_t i = 0; i < sprites.size(); i += 3)
+            sprites[i]->setZRotation(sprites[i]->zRotation() + 0.02);
+        for (auto& h : headings)
+            h->setFloat(phase);
+        for (auto& c : clocks)
+            c->setText(std::to_string(120 - frame % 120));
     }
 };
 
@@ -163,13 +175,17 @@ void StressFrame(benchmark::State& state)
     f.glFinish();
 
     std::vector<double> frames;
-    double raster = 0, total = 0;
+    double raster = 0, total = 0, submit = 0;
     for (auto _ : state) {
         auto began = std::chrono::steady_clock::now();
         stress.advance();
         renderer.render(*stress.scene, target);
+        auto submitted = std::chrono::steady_clock::now();
+        // The pixels are done only when the driver says so.
         f.glFinish();
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        auto done = std::chrono::steady_clock::now();
+        submit += std::chrono::duration<double>(submitted - began).count();
+        double seconds = std::chrono::duration<double>(done - began).count();
         frames.push_back(seconds);
         total += seconds;
         raster += renderer.lastFrame().rasterSeconds;
@@ -178,9 +194,28 @@ void StressFrame(benchmark::State& state)
     std::sort(frames.begin(), frames.end());
     state.counters["median_ms"] = frames[frames.size() / 2] * 1000;
     state.counters["raster_share"] = total > 0 ? raster / total : 0;
+    // The frame's own thread: advancing the scene, rasterising, recording and submitting.
+    state.counters["submit_share"] = total > 0 ? submit / total : 0;
     state.counters["draw_calls"] = renderer.lastFrame().drawCalls;
     state.counters["items"] = renderer.lastFrame().items;
 }
 BENCHMARK(StressFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(120);
+
+} // namespace
+
+namespace {
+
+// One reshaped flame or saw: what each of the stress frame's 200 changing shapes costs the CPU.
+void ShapeRasterStar(benchmark::State& state)
+{
+    bool stroked = state.range(0);
+    auto shape = ShapeNode::make(star(14, 7, 7, 0));
+    shape->setFillColor(Color::rgb(0.8, 0.4, 0.1));
+    shape->setStrokeColor(stroked ? Color::black() : Color::clear());
+    shape->setLineWidth(1.2);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(render::rasteriseShape(*shape, 1));
+}
+BENCHMARK(ShapeRasterStar)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

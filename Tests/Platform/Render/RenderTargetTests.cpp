@@ -30,7 +30,6 @@ void addQuad(QuadBatch& batch, float x0, float y0, float x1, float y1, float r, 
 {
     QuadVertex v;
     v.r = r, v.g = g, v.b = b, v.a = a;
-    v.kind = shader_source::kindColor;
     QuadVertex bl = v, br = v, tl = v, tr = v;
     bl.x = x0, bl.y = y0, br.x = x1, br.y = y0, tl.x = x0, tl.y = y1, tr.x = x1, tr.y = y1;
     batch.add(bl, br, tl, tr);
@@ -68,7 +67,7 @@ TEST(RenderTarget, ReadsBackBottomRowFirstAndPremultiplied)
     auto& f = gl::functions();
     f.glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer());
     f.glViewport(0, 0, 8, 8);
-    f.glUseProgram(shaders.builtin().id());
+    f.glUseProgram(shaders.builtin(NodeKind::color).id());
     f.glEnable(GL_BLEND);
     f.glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     // Half-transparent red over the bottom half only.
@@ -95,6 +94,7 @@ TEST(ShaderCache, ReportsAFailingSourceOnceAndKeepsTheBuiltin)
     std::string broken = "void main() { fragColor = undefinedThing; }";
     EXPECT_EQ(shaders.program(broken), nullptr);
     EXPECT_EQ(shaders.program(broken), nullptr);
+    EXPECT_EQ(shaders.program(broken, NodeKind::shape), nullptr);
     EXPECT_EQ(reports, 1);
     EXPECT_NE(log.find("undefinedThing"), std::string::npos) << log;
 
