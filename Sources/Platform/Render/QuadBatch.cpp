@@ -12,13 +12,15 @@ QuadBatch::~QuadBatch()
     if (!vertexArray_ || !QOpenGLContext::currentContext()) return;
     auto& f = gl::functions();
     f.glDeleteVertexArrays(1, &vertexArray_);
-    f.glDeleteBuffers(1, &vertexBuffer_);
+    f.glDeleteBuffers(bufferCount, buffers_);
     f.glDeleteBuffers(1, &indexBuffer_);
 }
 
 void QuadBatch::abandon()
 {
-    vertexArray_ = vertexBuffer_ = indexBuffer_ = 0;
+    vertexArray_ = indexBuffer_ = 0;
+    for (int i = 0; i < bufferCount; ++i)
+        buffers_[i] = 0, capacity_[i] = 0;
     indexCapacity_ = 0;
 }
 
@@ -27,21 +29,11 @@ void QuadBatch::ensureObjects(size_t quads)
     auto& f = gl::functions();
     if (!vertexArray_) {
         f.glGenVertexArrays(1, &vertexArray_);
-        f.glGenBuffers(1, &vertexBuffer_);
+        f.glGenBuffers(bufferCount, buffers_);
         f.glGenBuffers(1, &indexBuffer_);
         f.glBindVertexArray(vertexArray_);
-        f.glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-        auto attribute = [&](GLuint index, int size, size_t offset) {
-            f.glEnableVertexAttribArray(index);
-            f.glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
-                                    reinterpret_cast<const void*>(offset));
-        };
-        attribute(0, 2, offsetof(QuadVertex, x));
-        attribute(1, 2, offsetof(QuadVertex, s));
-        attribute(2, 2, offsetof(QuadVertex, u));
-        attribute(3, 4, offsetof(QuadVertex, r));
-        attribute(4, 4, offsetof(QuadVertex, sr));
-        attribute(5, 4, offsetof(QuadVertex, alpha));
+        for (int i = 0; i < 6; ++i)
+            f.glEnableVertexAttribArray(GLuint(i));
         f.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
     }
     f.glBindVertexArray(vertexArray_);
@@ -64,10 +56,25 @@ void QuadBatch::upload()
 {
     ensureObjects(std::max<size_t>(quadCount(), 1));
     auto& f = gl::functions();
-    f.glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    // Fresh storage every frame: rewriting storage a queued draw still reads would stall it.
-    f.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(QuadVertex)), vertices_.data(),
-                   GL_STREAM_DRAW);
+    current_ = (current_ + 1) % bufferCount;
+    f.glBindBuffer(GL_ARRAY_BUFFER, buffers_[current_]);
+    size_t bytes = vertices_.size() * sizeof(QuadVertex);
+    if (bytes > capacity_[current_]) {
+        capacity_[current_] = std::max(bytes, capacity_[current_] * 2);
+        f.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity_[current_]), nullptr, GL_DYNAMIC_DRAW);
+    }
+    f.glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), vertices_.data());
+    // The attributes follow the buffer of this frame.
+    auto attribute = [&](GLuint index, int size, size_t offset) {
+        f.glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                                reinterpret_cast<const void*>(offset));
+    };
+    attribute(0, 2, offsetof(QuadVertex, x));
+    attribute(1, 2, offsetof(QuadVertex, s));
+    attribute(2, 2, offsetof(QuadVertex, u));
+    attribute(3, 4, offsetof(QuadVertex, r));
+    attribute(4, 4, offsetof(QuadVertex, sr));
+    attribute(5, 4, offsetof(QuadVertex, alpha));
 }
 
 void QuadBatch::draw(size_t first, size_t count)

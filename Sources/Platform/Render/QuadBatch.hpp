@@ -55,9 +55,15 @@ public:
 private:
     void ensureObjects(size_t quads);
 
+    // Frames rotate through a few buffers, so a frame never writes one a queued draw still reads
+    // and none is reallocated once it is big enough.
+    static constexpr int bufferCount = 3;
+
     std::vector<QuadVertex> vertices_;
     unsigned vertexArray_ = 0;
-    unsigned vertexBuffer_ = 0;
+    unsigned buffers_[bufferCount] = {};
+    size_t capacity_[bufferCount] = {};
+    int current_ = 0;
     unsigned indexBuffer_ = 0;
     size_t indexCapacity_ = 0;
     std::uint64_t drawCalls_ = 0;

@@ -33,14 +33,23 @@ RenderTarget::RenderTarget(int pixelWidth, int pixelHeight, double backingScale)
     f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    f.glGenRenderbuffers(1, &depthStencil_);
-    f.glBindRenderbuffer(GL_RENDERBUFFER, depthStencil_);
-    f.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width_, height_);
     f.glGenFramebuffers(1, &framebuffer_);
     f.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     f.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
-    f.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil_);
+    // Crops need only a stencil; a packed depth-stencil costs twice the memory traffic to clear,
+    // so it is the fallback for drivers without plain stencil buffers.
+    f.glGenRenderbuffers(1, &depthStencil_);
+    f.glBindRenderbuffer(GL_RENDERBUFFER, depthStencil_);
+    f.glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, width_, height_);
+    f.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil_);
     GLenum status = f.glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        f.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+        f.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width_, height_);
+        f.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                    depthStencil_);
+        status = f.glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    }
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         release();
         throw RenderError(RenderErrorCode::targetIncomplete, "framebuffer status " + std::to_string(status));

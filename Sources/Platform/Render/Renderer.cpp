@@ -23,7 +23,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace platform::render {
 
@@ -40,6 +42,9 @@ namespace {
 // Cached rasters and uploads not drawn for this many frames are let go.
 constexpr std::uint64_t staleFrames = 600;
 constexpr std::uint64_t sweepInterval = 120;
+
+// Threads that rasterise shapes together, the frame's own included.
+const size_t rasterThreads = std::clamp<size_t>(std::thread::hardware_concurrency() / 4, 1, 4);
 
 // The largest stretch of a transform, so a raster is never magnified.
 double deviceScaleOf(const AffineTransform& t)
@@ -236,6 +241,7 @@ struct Command {
     BatchState state;
     size_t first = 0, count = 0;
     int level = 0;
+    int scissor[4] = {0, 0, 0, 0}; // stencilBegin: the pixels the crop can reach
 };
 
 void applyBlend(QOpenGLExtraFunctions& f, BlendMode mode)
@@ -317,6 +323,18 @@ struct Renderer::Impl {
     ShaderProgram* programFor(const std::shared_ptr<scene::Shader>& shader, NodeKind kind);
     ImageSlot* image(const scene::Texture& texture);
     const Coverage* coverageFor(const scene::ShapeNode& shape, double scale);
+    bool needsRaster(const scene::ShapeNode& shape, double scale);
+    void prepareShapes();
+
+    // Shapes rasterised ahead of recording, several at a time.
+    struct RasterJob {
+        const scene::ShapeNode* shape;
+        double scale;
+        ShapeRaster result;
+    };
+    std::vector<RasterJob> jobs;
+    std::unordered_map<const scene::ShapeNode*, size_t> prepared;
+    std::unordered_set<std::uint64_t> pendingKeys;
     const LabelSlot* labelFor(const scene::LabelNode& label, double scale);
 };
 
@@ -356,6 +374,7 @@ void Renderer::Impl::draw(unsigned framebuffer, int pixelWidth, int pixelHeight,
     toPixels = pixels;
     commands.clear();
     batch.clear();
+    prepareShapes();
     int crop = -1;
     for (const DrawItem& item : list.items()) {
         if (item.crop != crop) {
@@ -378,10 +397,12 @@ void Renderer::Impl::draw(unsigned framebuffer, int pixelWidth, int pixelHeight,
     double a = std::clamp(clear.alpha, 0.0, 1.0);
     f.glClearColor(float(clear.red * a), float(clear.green * a), float(clear.blue * a), float(a));
     f.glClearStencil(0);
-    f.glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // Each crop clears the stencil when it begins.
+    f.glClear(GL_COLOR_BUFFER_BIT);
     std::uint64_t callsBefore = batch.drawCalls();
     replay();
     f.glDisable(GL_STENCIL_TEST);
+    f.glDisable(GL_SCISSOR_TEST);
     stats.drawCalls = int(batch.drawCalls() - callsBefore);
     if (frame % sweepInterval == 0) sweep();
 }
@@ -397,7 +418,30 @@ void Renderer::Impl::recordCrop(int crop)
     int depth = 0;
     for (int c = crop; c >= 0 && depth < 64; c = list.crops()[size_t(c)].parent)
         chain[depth++] = c;
-    commands.push_back({Command::Op::stencilBegin, {}, 0, 0, 0});
+    // Nothing of the crop shows outside its masks, so its stencil work stays inside their bounds.
+    Rect reach{0, 0, double(width), double(height)};
+    for (int level = 0; level < depth; ++level) {
+        const auto& context = list.crops()[size_t(chain[level])];
+        Rect covered = Rect::null();
+        for (size_t i = context.maskBegin; i < context.maskEnd; ++i) {
+            const DrawItem& mask = list.maskItems()[i];
+            Rect local = mask.node->contentBounds();
+            if (mask.node->kind() == Node::Kind::label)
+                local = local.insetBy(-local.height(), -local.height());
+            if (!local.isNull())
+                covered = covered.united(mask.transform.concatenating(toPixels).apply(local));
+        }
+        reach = reach.intersection(covered);
+    }
+    Command begin{Command::Op::stencilBegin, {}, 0, 0, 0};
+    if (!reach.isNull()) {
+        int x0 = std::max(0, int(std::floor(reach.minX()))), y0 = std::max(0, int(std::floor(reach.minY())));
+        int x1 = std::min(width, int(std::ceil(reach.maxX()))),
+            y1 = std::min(height, int(std::ceil(reach.maxY())));
+        begin.scissor[0] = x0, begin.scissor[1] = y0;
+        begin.scissor[2] = std::max(0, x1 - x0), begin.scissor[3] = std::max(0, y1 - y0);
+    }
+    commands.push_back(begin);
     masking = true;
     for (int level = 0; level < depth; ++level) {
         commands.push_back({Command::Op::stencilLevel, {}, 0, 0, level});
@@ -453,10 +497,16 @@ const Coverage* Renderer::Impl::coverageFor(const scene::ShapeNode& shape, doubl
         slot.coverage = shared;
         return shared.get();
     }
-    auto began = Clock::now();
-    ShapeRaster raster = rasteriseShape(shape, scale);
-    stats.rasterSeconds += std::chrono::duration<double>(Clock::now() - began).count();
-    ++stats.shapesRasterised;
+    ShapeRaster raster;
+    if (auto job = prepared.find(&shape); job != prepared.end() && jobs[job->second].scale == scale) {
+        raster = std::move(jobs[job->second].result);
+        prepared.erase(job);
+    } else {
+        auto began = Clock::now();
+        raster = rasteriseShape(shape, scale);
+        stats.rasterSeconds += std::chrono::duration<double>(Clock::now() - began).count();
+        ++stats.shapesRasterised;
+    }
     if (raster.coverage.isEmpty()) {
         slot.coverage.reset();
         return nullptr;
@@ -476,6 +526,65 @@ const Coverage* Renderer::Impl::coverageFor(const scene::ShapeNode& shape, doubl
     coverages[hash] = made;
     slot.coverage = made;
     return made.get();
+}
+
+bool Renderer::Impl::needsRaster(const scene::ShapeNode& shape, double scale)
+{
+    auto found = shapes.find(&shape);
+    if (found != shapes.end()) {
+        const ShapeSlot& slot = found->second;
+        if (slot.owner.lock().get() == &shape && slot.revision == shape.revision() && slot.scale == scale)
+            return false;
+        ShapeKey key = ShapeKey::of(shape, scale);
+        if (slot.coverage && slot.coverage->key == key) return false;
+        auto shared = coverages.find(key.hash());
+        return !(shared != coverages.end() && !shared->second.expired() && shared->second.lock()->key == key);
+    }
+    ShapeKey key = ShapeKey::of(shape, scale);
+    auto shared = coverages.find(key.hash());
+    return !(shared != coverages.end() && !shared->second.expired() && shared->second.lock()->key == key);
+}
+
+// Rasterising is the frame's largest CPU cost when many shapes change at once (flames, saws);
+// the rasters are independent, so they are made on a few threads before recording.
+void Renderer::Impl::prepareShapes()
+{
+    jobs.clear();
+    prepared.clear();
+    pendingKeys.clear();
+    auto consider = [&](const DrawItem& item) {
+        if (item.node->kind() != Node::Kind::shape) return;
+        const auto& shape = static_cast<const scene::ShapeNode&>(*item.node);
+        if (shape.path().isEmpty()) return;
+        AffineTransform m = item.transform.concatenating(toPixels);
+        if (offTarget(m, shape.contentBounds())) return;
+        double scale = bucketedScale(deviceScaleOf(m));
+        if (prepared.contains(&shape) || !needsRaster(shape, scale)) return;
+        // Equal shapes drawn by several nodes share one raster.
+        if (!pendingKeys.insert(ShapeKey::of(shape, scale).hash()).second) return;
+        prepared.emplace(&shape, jobs.size());
+        jobs.push_back({&shape, scale, {}});
+    };
+    for (const DrawItem& item : list.items())
+        consider(item);
+    for (const DrawItem& item : list.maskItems())
+        consider(item);
+    if (jobs.empty()) return;
+
+    auto began = Clock::now();
+    size_t workers = std::min<size_t>({rasterThreads, jobs.size() / 8 + 1});
+    auto work = [this, workers](size_t first) {
+        for (size_t i = first; i < jobs.size(); i += workers)
+            jobs[i].result = rasteriseShape(*jobs[i].shape, jobs[i].scale);
+    };
+    std::vector<std::thread> helpers;
+    for (size_t k = 1; k < workers; ++k)
+        helpers.emplace_back(work, k);
+    work(0);
+    for (auto& helper : helpers)
+        helper.join();
+    stats.rasterSeconds += std::chrono::duration<double>(Clock::now() - began).count();
+    stats.shapesRasterised += int(jobs.size());
 }
 
 const LabelSlot* Renderer::Impl::labelFor(const scene::LabelNode& label, double scale)
@@ -641,6 +750,8 @@ void Renderer::Impl::replay()
             batch.draw(c.first, c.count);
             break;
         case Command::Op::stencilBegin:
+            f.glEnable(GL_SCISSOR_TEST);
+            f.glScissor(c.scissor[0], c.scissor[1], c.scissor[2], c.scissor[3]);
             f.glEnable(GL_STENCIL_TEST);
             f.glStencilMask(0xFF);
             f.glClear(GL_STENCIL_BUFFER_BIT);

@@ -97,7 +97,8 @@ void main()
     c = stroke * coverage.g + c * coverage.r * (1.0 - stroke.a * coverage.g);
     c += stroke * coverage.b * (1.0 - c.a);
 #endif
-    if (c.a < u_mask_threshold) discard;
+    // Nothing to add: skipping the blend saves the pixel's read and write.
+    if (c.a < u_mask_threshold || c == vec4(0.0)) discard;
     fragColor = c;
 }
 )";
