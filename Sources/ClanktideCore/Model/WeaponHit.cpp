@@ -79,21 +79,24 @@ double segmentDistance(Point q, Point a, Point b) { return std::sqrt(squaredSegm
 
 // Nearest vertex-to-edge distance one way, squared: every vertex of `from` against every edge of `to`.
 // Square roots keep their order, so the nearest is found without taking them; vertices farther from
-// the whole of `to` (inside `center`, `radius`) than the best so far are passed over.
-double squaredVertexEdgeDistance(std::span<const Point> from, std::span<const Point> to, Point center,
-                                 double radius, double best)
+// the box around `to` than the best so far are passed over.
+double squaredVertexEdgeDistance(std::span<const Point> from, std::span<const Point> to, double best)
 {
     const std::size_t n = to.size();
+    if (n == 0) return best;
+    double minX = to[0].x, maxX = minX, minY = to[0].y, maxY = minY;
+    for (Point p : to) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    // Room for rounding: the box is shrunk by far more than any distance's error.
+    const double room = 1e-7 * (1 + std::abs(minX) + std::abs(maxX) + std::abs(minY) + std::abs(maxY));
     for (Point q : from) {
-        const double room =
-            1e-7 * (1 + std::abs(q.x) + std::abs(q.y) + std::abs(center.x) + std::abs(center.y) + radius);
-        const double reach = radius + room;
-        const double d2 = squaredDistance(q, center);
-        // Farther than the best: (|q − c| − reach)² > best, written without the square root.
-        if (d2 > reach * reach) {
-            const double beyond = best + reach * reach;
-            if (d2 - beyond > 0 && (d2 - beyond) * (d2 - beyond) > 4 * reach * reach * best) continue;
-        }
+        const double dx = std::max({minX - room - q.x, 0.0, q.x - maxX - room});
+        const double dy = std::max({minY - room - q.y, 0.0, q.y - maxY - room});
+        if (dx * dx + dy * dy > best) continue;
         for (std::size_t i = 0; i < n; ++i)
             best = std::min(best, squaredSegmentDistance(q, to[i], to[i + 1 == n ? 0 : i + 1]));
     }
@@ -556,11 +559,8 @@ double clearance(const Shapes& shapes, Defender& defender, double best)
     };
     const auto measurePair = [&](std::size_t i, std::size_t j) {
         if (farther(shapes.bounds[i], defender.bound(j))) return;
-        const Bound& mine = shapes.bounds[i];
-        const Bound& theirs = defender.bound(j);
-        best2 =
-            squaredVertexEdgeDistance(shapes.polygons[i], defender[j], theirs.center, theirs.radius, best2);
-        best2 = squaredVertexEdgeDistance(defender[j], shapes.polygons[i], mine.center, mine.radius, best2);
+        best2 = squaredVertexEdgeDistance(shapes.polygons[i], defender[j], best2);
+        best2 = squaredVertexEdgeDistance(defender[j], shapes.polygons[i], best2);
     };
     // The nearest polygon first: the distance it gives rules most of the others out at once.
     std::size_t nearest = 0;
