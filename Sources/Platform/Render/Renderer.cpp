@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -44,7 +45,7 @@ constexpr std::uint64_t staleFrames = 600;
 constexpr std::uint64_t sweepInterval = 120;
 
 // Threads that rasterise shapes together, the frame's own included.
-const size_t rasterThreads = std::clamp<size_t>(std::thread::hardware_concurrency() / 4, 1, 4);
+const size_t rasterThreads = std::clamp<size_t>(std::thread::hardware_concurrency() / 3, 1, 6);
 
 // The largest stretch of a transform, so a raster is never magnified.
 double deviceScaleOf(const AffineTransform& t)
@@ -161,21 +162,28 @@ struct ShapeKey {
 
     std::uint64_t hash() const
     {
-        std::uint64_t h = 1469598103934665603ull;
-        auto mix = [&](const void* data, size_t n) {
-            auto* bytes = static_cast<const unsigned char*>(data);
-            for (size_t i = 0; i < n; ++i)
-                h = (h ^ bytes[i]) * 1099511628211ull;
+        // Whole words at a time: reshaped paths are hashed every frame.
+        std::uint64_t h = 0x9E3779B97F4A7C15ull;
+        auto mix = [&h](std::uint64_t v) {
+            h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+            h *= 0xFF51AFD7ED558CCDull;
+        };
+        auto bits = [](double d) {
+            std::uint64_t v;
+            std::memcpy(&v, &d, sizeof v);
+            return v;
         };
         for (const auto& e : path.elements()) {
-            mix(&e.kind, sizeof e.kind);
-            for (int i = 0; i < e.pointCount(); ++i)
-                mix(&e.points[size_t(i)], sizeof(Point));
+            mix(std::uint64_t(e.kind));
+            for (int i = 0; i < e.pointCount(); ++i) {
+                mix(bits(e.points[size_t(i)].x));
+                mix(bits(e.points[size_t(i)].y));
+            }
         }
-        double numbers[] = {lineWidth, miterLimit, glowWidth, scale};
-        mix(numbers, sizeof numbers);
-        int flags[] = {int(cap), int(join), antialiased, filled, stroked};
-        mix(flags, sizeof flags);
+        for (double d : {lineWidth, miterLimit, glowWidth, scale})
+            mix(bits(d));
+        mix(std::uint64_t(cap) | std::uint64_t(join) << 8 | std::uint64_t(antialiased) << 16 |
+            std::uint64_t(filled) << 17 | std::uint64_t(stroked) << 18);
         return h;
     }
 };
@@ -323,13 +331,15 @@ struct Renderer::Impl {
     ShaderProgram* programFor(const std::shared_ptr<scene::Shader>& shader, NodeKind kind);
     ImageSlot* image(const scene::Texture& texture);
     const Coverage* coverageFor(const scene::ShapeNode& shape, double scale);
-    bool needsRaster(const scene::ShapeNode& shape, double scale);
+    // The shape's key when it must be rasterised for this frame, none when a raster it can use exists.
+    std::optional<ShapeKey> needsRaster(const scene::ShapeNode& shape, double scale);
     void prepareShapes();
 
     // Shapes rasterised ahead of recording, several at a time.
     struct RasterJob {
         const scene::ShapeNode* shape;
         double scale;
+        ShapeKey key;
         ShapeRaster result;
     };
     std::vector<RasterJob> jobs;
@@ -372,6 +382,7 @@ void Renderer::Impl::draw(unsigned framebuffer, int pixelWidth, int pixelHeight,
     width = pixelWidth;
     height = pixelHeight;
     toPixels = pixels;
+    auto began = Clock::now();
     commands.clear();
     batch.clear();
     prepareShapes();
@@ -384,6 +395,8 @@ void Renderer::Impl::draw(unsigned framebuffer, int pixelWidth, int pixelHeight,
         recordItem(item);
     }
 
+    auto recorded = Clock::now();
+    stats.recordSeconds = std::chrono::duration<double>(recorded - began).count();
     auto& f = gl::functions();
     f.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     f.glViewport(0, 0, width, height);
@@ -404,6 +417,7 @@ void Renderer::Impl::draw(unsigned framebuffer, int pixelWidth, int pixelHeight,
     f.glDisable(GL_STENCIL_TEST);
     f.glDisable(GL_SCISSOR_TEST);
     stats.drawCalls = int(batch.drawCalls() - callsBefore);
+    stats.submitSeconds = std::chrono::duration<double>(Clock::now() - recorded).count();
     if (frame % sweepInterval == 0) sweep();
 }
 
@@ -489,7 +503,9 @@ const Coverage* Renderer::Impl::coverageFor(const scene::ShapeNode& shape, doubl
     slot.owner = shape.weak_from_this();
     slot.revision = shape.revision();
     slot.scale = scale;
-    ShapeKey key = ShapeKey::of(shape, scale);
+    auto job = prepared.find(&shape);
+    bool ahead = job != prepared.end() && jobs[job->second].scale == scale;
+    ShapeKey key = ahead ? std::move(jobs[job->second].key) : ShapeKey::of(shape, scale);
     // Unchanged coverage (only colours moved) keeps its raster.
     if (slot.coverage && slot.coverage->key == key) return slot.coverage.get();
     std::uint64_t hash = key.hash();
@@ -498,7 +514,7 @@ const Coverage* Renderer::Impl::coverageFor(const scene::ShapeNode& shape, doubl
         return shared.get();
     }
     ShapeRaster raster;
-    if (auto job = prepared.find(&shape); job != prepared.end() && jobs[job->second].scale == scale) {
+    if (ahead) {
         raster = std::move(jobs[job->second].result);
         prepared.erase(job);
     } else {
@@ -522,27 +538,27 @@ const Coverage* Renderer::Impl::coverageFor(const scene::ShapeNode& shape, doubl
     made->key = std::move(key);
     made->bounds = raster.bounds;
     made->pathBox = shape.path().boundingBox();
+    auto uploading = Clock::now();
     made->placed.place(atlas, raster.coverage, true, false);
+    stats.uploadSeconds += std::chrono::duration<double>(Clock::now() - uploading).count();
     coverages[hash] = made;
     slot.coverage = made;
     return made.get();
 }
 
-bool Renderer::Impl::needsRaster(const scene::ShapeNode& shape, double scale)
+std::optional<ShapeKey> Renderer::Impl::needsRaster(const scene::ShapeNode& shape, double scale)
 {
     auto found = shapes.find(&shape);
-    if (found != shapes.end()) {
-        const ShapeSlot& slot = found->second;
-        if (slot.owner.lock().get() == &shape && slot.revision == shape.revision() && slot.scale == scale)
-            return false;
-        ShapeKey key = ShapeKey::of(shape, scale);
-        if (slot.coverage && slot.coverage->key == key) return false;
-        auto shared = coverages.find(key.hash());
-        return !(shared != coverages.end() && !shared->second.expired() && shared->second.lock()->key == key);
-    }
+    const ShapeSlot* slot = found != shapes.end() ? &found->second : nullptr;
+    if (slot && slot->owner.lock().get() == &shape && slot->revision == shape.revision() &&
+        slot->scale == scale)
+        return std::nullopt;
     ShapeKey key = ShapeKey::of(shape, scale);
+    if (slot && slot->coverage && slot->coverage->key == key) return std::nullopt;
     auto shared = coverages.find(key.hash());
-    return !(shared != coverages.end() && !shared->second.expired() && shared->second.lock()->key == key);
+    if (shared != coverages.end())
+        if (auto coverage = shared->second.lock(); coverage && coverage->key == key) return std::nullopt;
+    return key;
 }
 
 // Rasterising is the frame's largest CPU cost when many shapes change at once (flames, saws);
@@ -559,11 +575,12 @@ void Renderer::Impl::prepareShapes()
         AffineTransform m = item.transform.concatenating(toPixels);
         if (offTarget(m, shape.contentBounds())) return;
         double scale = bucketedScale(deviceScaleOf(m));
-        if (prepared.contains(&shape) || !needsRaster(shape, scale)) return;
+        if (prepared.contains(&shape)) return;
+        auto key = needsRaster(shape, scale);
         // Equal shapes drawn by several nodes share one raster.
-        if (!pendingKeys.insert(ShapeKey::of(shape, scale).hash()).second) return;
+        if (!key || !pendingKeys.insert(key->hash()).second) return;
         prepared.emplace(&shape, jobs.size());
-        jobs.push_back({&shape, scale, {}});
+        jobs.push_back({&shape, scale, std::move(*key), {}});
     };
     for (const DrawItem& item : list.items())
         consider(item);
@@ -863,7 +880,9 @@ void Renderer::render(const scene::Scene& scene, RenderTarget& target)
 {
     RenderContext::shared().makeCurrent();
     impl_->beginFrame();
+    auto began = Clock::now();
     impl_->list.build(scene);
+    impl_->stats.buildSeconds = std::chrono::duration<double>(Clock::now() - began).count();
     double s = target.backingScale();
     auto view = scene.viewTransform(target.pointSize()).concatenating(AffineTransform::scale(s, s));
     impl_->draw(target.framebuffer(), target.pixelWidth(), target.pixelHeight(), view,
@@ -874,7 +893,9 @@ void Renderer::render(const scene::Node& root, const AffineTransform& rootTransf
 {
     RenderContext::shared().makeCurrent();
     impl_->beginFrame();
+    auto began = Clock::now();
     impl_->list.build(root, rootTransform);
+    impl_->stats.buildSeconds = std::chrono::duration<double>(Clock::now() - began).count();
     double s = target.backingScale();
     impl_->draw(target.framebuffer(), target.pixelWidth(), target.pixelHeight(), AffineTransform::scale(s, s),
                 graphics::Color::clear());
@@ -885,7 +906,9 @@ void Renderer::renderToFramebuffer(const scene::Scene& scene, unsigned framebuff
 {
     if (pixelWidth < 1 || pixelHeight < 1) return;
     impl_->beginFrame();
+    auto began = Clock::now();
     impl_->list.build(scene);
+    impl_->stats.buildSeconds = std::chrono::duration<double>(Clock::now() - began).count();
     geometry::Size points{pixelWidth / backingScale, pixelHeight / backingScale};
     auto view = scene.viewTransform(points).concatenating(AffineTransform::scale(backingScale, backingScale));
     impl_->draw(framebuffer, pixelWidth, pixelHeight, view, scene.backgroundColor());

@@ -19,7 +19,11 @@ struct FrameStats {
     int drawCalls = 0;
     int shapesRasterised = 0;
     int labelsRasterised = 0;
-    double rasterSeconds = 0; // CPU time spent rasterising shapes and labels
+    double rasterSeconds = 0; // time spent rasterising shapes and labels
+    double buildSeconds = 0;  // flattening the tree into the draw list
+    double recordSeconds = 0; // recording quads and uploads, rasterising included
+    double submitSeconds = 0; // handing the recorded frame to GL
+    double uploadSeconds = 0; // sending new rasters and images to GL, within recording
 };
 
 // Draws scenes and node subtrees with OpenGL into offscreen targets or a window's framebuffer.

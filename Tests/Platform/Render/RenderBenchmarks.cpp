@@ -1,6 +1,7 @@
 #include "ClanktideCore/Machines/MetalLighting.hpp"
 #include "Platform/Render/GlApi.hpp"
 #include "Platform/Render/GuiTestApplication.hpp"
+#include "Platform/Render/LabelRaster.hpp"
 #include "Platform/Render/RenderTarget.hpp"
 #include "Platform/Render/Renderer.hpp"
 #include "Platform/Render/ShapeRaster.hpp"
@@ -175,10 +176,12 @@ void StressFrame(benchmark::State& state)
     f.glFinish();
 
     std::vector<double> frames;
-    double raster = 0, total = 0, submit = 0;
+    double raster = 0, total = 0, submit = 0, build = 0, record = 0, replay = 0, advance = 0, upload = 0;
     for (auto _ : state) {
         auto began = std::chrono::steady_clock::now();
         stress.advance();
+        auto advanced = std::chrono::steady_clock::now();
+        advance += std::chrono::duration<double>(advanced - began).count();
         renderer.render(*stress.scene, target);
         auto submitted = std::chrono::steady_clock::now();
         // The pixels are done only when the driver says so.
@@ -189,6 +192,10 @@ void StressFrame(benchmark::State& state)
         frames.push_back(seconds);
         total += seconds;
         raster += renderer.lastFrame().rasterSeconds;
+        build += renderer.lastFrame().buildSeconds;
+        record += renderer.lastFrame().recordSeconds;
+        replay += renderer.lastFrame().submitSeconds;
+        upload += renderer.lastFrame().uploadSeconds;
         state.SetIterationTime(seconds);
     }
     std::sort(frames.begin(), frames.end());
@@ -196,6 +203,11 @@ void StressFrame(benchmark::State& state)
     state.counters["raster_share"] = total > 0 ? raster / total : 0;
     // The frame's own thread: advancing the scene, rasterising, recording and submitting.
     state.counters["submit_share"] = total > 0 ? submit / total : 0;
+    state.counters["advance_ms"] = advance / frames.size() * 1000;
+    state.counters["build_ms"] = build / frames.size() * 1000;
+    state.counters["record_ms"] = record / frames.size() * 1000;
+    state.counters["upload_ms"] = upload / frames.size() * 1000;
+    state.counters["gl_submit_ms"] = replay / frames.size() * 1000;
     state.counters["draw_calls"] = renderer.lastFrame().drawCalls;
     state.counters["items"] = renderer.lastFrame().items;
 }
@@ -217,5 +229,21 @@ void ShapeRasterStar(benchmark::State& state)
         benchmark::DoNotOptimize(render::rasteriseShape(*shape, 1));
 }
 BENCHMARK(ShapeRasterStar)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+namespace {
+
+// A label whose text changes (a clock, a score): what re-rasterising it costs.
+void LabelRaster(benchmark::State& state)
+{
+    static auto* gui = new test_support::GuiApplicationEnvironment;
+    gui->SetUp();
+    auto label = LabelNode::make("HP 100");
+    label->setFontSize(12);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(render::rasteriseLabel(*label, 1));
+}
+BENCHMARK(LabelRaster)->Unit(benchmark::kMicrosecond);
 
 } // namespace
