@@ -1,5 +1,6 @@
 #include "Platform/Render/RenderContext.hpp"
 
+#include "Platform/Graphics/GuiApplication.hpp"
 #include "Platform/Render/GlApi.hpp"
 #include "Platform/Render/RenderError.hpp"
 
@@ -83,8 +84,12 @@ RenderContext& RenderContext::shared()
     // Kept for the whole process: tearing GL down among static destructors at exit races Qt's own.
     static RenderContext* instance = nullptr;
     if (instance) return *instance;
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        throw RenderError(RenderErrorCode::noContext, "no GUI application");
+    try {
+        // Tools and tests may render before (or without) making an application of their own.
+        graphics::ensureGuiApplication();
+    } catch (const std::exception& error) {
+        throw RenderError(RenderErrorCode::noContext, error.what());
+    }
     std::unique_ptr<RenderContext> made(new RenderContext);
     if (!made->impl_->create())
         throw RenderError(RenderErrorCode::noContext, "OpenGL 3.3 is not available on this display");

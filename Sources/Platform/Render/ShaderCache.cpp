@@ -63,7 +63,15 @@ ShaderCache::ShaderCache()
 {
 }
 
-ShaderCache::~ShaderCache() = default;
+ShaderCache::~ShaderCache()
+{
+    if (!QOpenGLContext::currentContext() || RenderContext::shared().generation() != generation_) return;
+    auto& f = gl::functions();
+    for (auto& programs : programs_)
+        for (auto& [_, program] : programs)
+            if (program) f.glDeleteProgram(program->id_);
+    if (vertexShader_) f.glDeleteShader(vertexShader_);
+}
 
 void ShaderCache::abandon()
 {
@@ -86,6 +94,7 @@ std::unique_ptr<ShaderProgram> ShaderCache::compile(const std::string& source, N
     auto& f = gl::functions();
     std::string log;
     if (!vertexShader_) {
+        generation_ = RenderContext::shared().generation();
         vertexShader_ = compileStage(f, GL_VERTEX_SHADER, std::string(shader_source::vertex), log);
         if (!vertexShader_) throw std::logic_error("built-in vertex shader: " + log);
     }

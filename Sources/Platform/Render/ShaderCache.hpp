@@ -2,6 +2,7 @@
 
 #include "Platform/Render/ShaderSource.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -58,6 +59,7 @@ private:
     std::unique_ptr<ShaderProgram> compile(const std::string& source, NodeKind kind);
 
     unsigned vertexShader_ = 0;
+    std::uint64_t generation_ = 0;
     std::unordered_map<std::string, std::unique_ptr<ShaderProgram>> programs_[3]; // by kind
     // Sources that failed, whatever kind they were compiled for: reported once.
     std::unordered_map<std::string, bool> failed_;
