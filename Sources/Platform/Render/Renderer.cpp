@@ -440,8 +440,13 @@ void Renderer::Impl::recordCrop(int crop)
         for (size_t i = context.maskBegin; i < context.maskEnd; ++i) {
             const DrawItem& mask = list.maskItems()[i];
             Rect local = mask.node->contentBounds();
+            // Glyphs and miter spikes reach past the content box.
             if (mask.node->kind() == Node::Kind::label)
                 local = local.insetBy(-local.height(), -local.height());
+            if (mask.node->kind() == Node::Kind::shape) {
+                double reachOut = 2 * static_cast<const scene::ShapeNode&>(*mask.node).lineWidth();
+                if (std::isfinite(reachOut)) local = local.insetBy(-reachOut, -reachOut);
+            }
             if (!local.isNull())
                 covered = covered.united(mask.transform.concatenating(toPixels).apply(local));
         }
