@@ -909,7 +909,7 @@ void Renderer::render(const scene::Node& root, const AffineTransform& rootTransf
 void Renderer::renderToFramebuffer(const scene::Scene& scene, unsigned framebuffer, int pixelWidth,
                                    int pixelHeight, double backingScale)
 {
-    if (pixelWidth < 1 || pixelHeight < 1) return;
+    if (pixelWidth < 1 || pixelHeight < 1 || !(backingScale > 0) || !std::isfinite(backingScale)) return;
     impl_->beginFrame();
     auto began = Clock::now();
     impl_->list.build(scene);
