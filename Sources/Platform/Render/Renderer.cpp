@@ -791,6 +791,7 @@ void Renderer::Impl::replay()
             break;
         case Command::Op::stencilOff:
             f.glDisable(GL_STENCIL_TEST);
+            f.glDisable(GL_SCISSOR_TEST);
             break;
         }
     }

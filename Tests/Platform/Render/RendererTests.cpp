@@ -189,7 +189,11 @@ TEST_F(RendererTest, CropMasksClipAndNest)
     inner->addChild(block(Color::rgb(0, 0, 1), {0, 0, 20, 20}));
     // After the nested crop, the outer one still clips.
     outer->addChild(block(Color::rgb(0, 1, 0), {0, 15, 20, 5}));
+    // After both, nothing does.
+    scene->addChild(block(Color::rgb(1, 1, 0), {18, 0, 2, 20}));
     Bitmap image = renderer.snapshot(*scene, 20, 20);
+    EXPECT_TRUE(near(image.at(19, 2), {255, 255, 0, 255}));
+    EXPECT_TRUE(near(image.at(19, 17), {255, 255, 0, 255}));
     EXPECT_TRUE(near(image.at(5, 5), {0, 0, 255, 255}));  // inside both
     EXPECT_TRUE(near(image.at(5, 12), {255, 0, 0, 255})); // outer only
     EXPECT_TRUE(near(image.at(5, 17), {0, 255, 0, 255})); // outer, after the inner crop
