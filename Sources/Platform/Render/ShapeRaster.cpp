@@ -47,6 +47,36 @@ bool finite(const Rect& r)
            std::isfinite(r.size.height);
 }
 
+// Cuts the raster down to its covered pixels and one transparent pixel around them: the room
+// left for miter spikes is mostly empty, and every empty pixel still costs a fragment per frame.
+void trimToCoverage(ShapeRaster& raster, double scale)
+{
+    const graphics::Bitmap& full = raster.coverage;
+    int w = full.width(), h = full.height();
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; ++y) {
+        const graphics::Pixel* row = &full.at(0, y);
+        for (int x = 0; x < w; ++x)
+            if (row[x].r | row[x].g | row[x].b) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    }
+    if (x1 < 0) {
+        raster = {};
+        return;
+    }
+    x0 = std::max(x0 - 1, 0), y0 = std::max(y0 - 1, 0);
+    x1 = std::min(x1 + 1, w - 1), y1 = std::min(y1 + 1, h - 1);
+    if (x0 == 0 && y0 == 0 && x1 == w - 1 && y1 == h - 1) return;
+    graphics::Bitmap cut(x1 - x0 + 1, y1 - y0 + 1);
+    for (int y = y0; y <= y1; ++y)
+        std::copy_n(&full.at(x0, y), cut.width(), &cut.at(0, y - y0));
+    raster.bounds = {raster.bounds.origin.x + x0 / scale, raster.bounds.origin.y + y0 / scale,
+                     cut.width() / scale, cut.height() / scale};
+    raster.coverage = std::move(cut);
+}
+
 } // namespace
 
 double bucketedScale(double deviceScale)
@@ -113,6 +143,7 @@ ShapeRaster rasteriseShape(const scene::ShapeNode& shape, double scale)
         for (int i = 0, n = pw * ph; i < n; ++i)
             out.coverage.data()[i].b = halo.data()[i].a;
     }
+    trimToCoverage(out, scale);
     return out;
 }
 
