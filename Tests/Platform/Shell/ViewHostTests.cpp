@@ -1,6 +1,7 @@
 #include "Platform/Scene/FrameHost.hpp"
 #include "Platform/Scene/Scene.hpp"
 #include "Platform/Scene/SpriteNode.hpp"
+#include "Platform/Scene/Texture.hpp"
 #include "Platform/Shell/ViewHost.hpp"
 
 #include <QCoreApplication>
@@ -138,4 +139,14 @@ TEST(ViewHost, SnapshotIsTheScenesOwnRendering)
     ASSERT_EQ(image.width(), 20);
     EXPECT_EQ(image.at(2, 2).r, 255);
     EXPECT_EQ(image.at(15, 2).r, 0);
+}
+
+TEST(ViewHost, GivesItsScenesTexturesFromNodes)
+{
+    ViewHost view({40, 30});
+    auto node = scene::SpriteNode::make(graphics::Color::rgb(0, 0, 1), {12, 6});
+    auto texture = view.frameHost().textureFromNode(*node);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->image().width(), int(12 * view.backingScale()));
+    EXPECT_EQ(texture->image().at(3, 3).b, 255);
 }
