@@ -65,21 +65,34 @@ double squaredDistance(Point a, Point b)
     return dx * dx + dy * dy;
 }
 
-// From q to the segment a→b, squared; a zero-length segment is its point.
-double squaredSegmentDistance(Point q, Point a, Point b)
+// From q to the segment a→b, squared; a zero-length segment is its point. A projection that falls
+// off either end is clamped without dividing: the quotient would round to the same end.
+inline double squaredSegmentDistance(Point q, Point a, Point b)
 {
     const Vector e = b - a;
     const double length2 = e.dot(e);
     if (length2 == 0) return squaredDistance(q, a);
-    const double t = std::clamp((q - a).dot(e) / length2, 0.0, 1.0);
+    const double along = (q - a).dot(e);
+    double t = 1;
+    if (along <= 0) {
+        t = 0;
+    } else if (!(along >= length2)) {
+        t = std::min(along / length2, 1.0);
+    }
     return squaredDistance(q, a + e * t);
 }
 
 double segmentDistance(Point q, Point a, Point b) { return std::sqrt(squaredSegmentDistance(q, a, b)); }
 
+// An edge's box, grown by the rounding room of its polygon.
+struct EdgeBox {
+    double minX, maxX, minY, maxY;
+};
+
 // Nearest vertex-to-edge distance one way, squared: every vertex of `from` against every edge of `to`.
-// Square roots keep their order, so the nearest is found without taking them; vertices farther from
-// the box around `to` than the best so far are passed over.
+// Square roots keep their order, so the nearest is found without taking them. Vertices farther from
+// the box around `to` than the best so far are passed over, and so are edges farther from the vertex
+// than that: their distance could not come out below it.
 double squaredVertexEdgeDistance(std::span<const Point> from, std::span<const Point> to, double best)
 {
     const std::size_t n = to.size();
@@ -91,14 +104,35 @@ double squaredVertexEdgeDistance(std::span<const Point> from, std::span<const Po
         minY = std::min(minY, p.y);
         maxY = std::max(maxY, p.y);
     }
-    // Room for rounding: the box is shrunk by far more than any distance's error.
+    // Room for rounding: the boxes are grown by far more than any distance's error.
     const double room = 1e-7 * (1 + std::abs(minX) + std::abs(maxX) + std::abs(minY) + std::abs(maxY));
+    minX -= room;
+    maxX += room;
+    minY -= room;
+    maxY += room;
+    // The edges' boxes are only worked out once a vertex comes near.
+    thread_local std::vector<EdgeBox> boxes;
+    bool boxed = false;
     for (Point q : from) {
-        const double dx = std::max({minX - room - q.x, 0.0, q.x - maxX - room});
-        const double dy = std::max({minY - room - q.y, 0.0, q.y - maxY - room});
+        const double dx = std::max({minX - q.x, 0.0, q.x - maxX});
+        const double dy = std::max({minY - q.y, 0.0, q.y - maxY});
         if (dx * dx + dy * dy > best) continue;
-        for (std::size_t i = 0; i < n; ++i)
+        if (!boxed) {
+            boxes.resize(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                const Point a = to[i], b = to[i + 1 == n ? 0 : i + 1];
+                boxes[i] = {std::min(a.x, b.x) - room, std::max(a.x, b.x) + room, std::min(a.y, b.y) - room,
+                            std::max(a.y, b.y) + room};
+            }
+            boxed = true;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const EdgeBox& box = boxes[i];
+            const double ex = std::max({box.minX - q.x, 0.0, q.x - box.maxX});
+            const double ey = std::max({box.minY - q.y, 0.0, q.y - box.maxY});
+            if (ex * ex + ey * ey > best) continue;
             best = std::min(best, squaredSegmentDistance(q, to[i], to[i + 1 == n ? 0 : i + 1]));
+        }
     }
     return best;
 }
@@ -563,10 +597,13 @@ double clearance(const Shapes& shapes, Defender& defender, double best)
         best2 = squaredVertexEdgeDistance(defender[j], shapes.polygons[i], best2);
     };
     // The nearest polygon first: the distance it gives rules most of the others out at once.
+    thread_local std::vector<double> gaps;
+    gaps.resize(defender.size());
     std::size_t nearest = 0;
     double nearestGap = DBL_MAX;
     for (std::size_t j = 0; j < defender.size(); ++j) {
         const double gap = gapBetween(shapes.all, defender.bound(j));
+        gaps[j] = gap;
         if (gap < nearestGap) {
             nearest = j;
             nearestGap = gap;
@@ -575,7 +612,7 @@ double clearance(const Shapes& shapes, Defender& defender, double best)
     for (std::size_t i = 0; i < shapes.polygons.size(); ++i)
         measurePair(i, nearest);
     for (std::size_t j = 0; j < defender.size() && best2 > 0; ++j) {
-        if (j == nearest || farther(shapes.all, defender.bound(j))) continue;
+        if (j == nearest || gaps[j] * gaps[j] > best2) continue;
         for (std::size_t i = 0; i < shapes.polygons.size(); ++i)
             measurePair(i, j);
     }
