@@ -84,55 +84,94 @@ inline double squaredSegmentDistance(Point q, Point a, Point b)
 
 double segmentDistance(Point q, Point a, Point b) { return std::sqrt(squaredSegmentDistance(q, a, b)); }
 
-// An edge's box, grown by the rounding room of its polygon.
 struct EdgeBox {
     double minX, maxX, minY, maxY;
+
+    // From the point to the box, squared; 0 inside.
+    double squaredGap(Point q) const
+    {
+        const double dx = std::max({minX - q.x, 0.0, q.x - maxX});
+        const double dy = std::max({minY - q.y, 0.0, q.y - maxY});
+        return dx * dx + dy * dy;
+    }
 };
 
-// Nearest vertex-to-edge distance one way, squared: every vertex of `from` against every edge of `to`.
-// Square roots keep their order, so the nearest is found without taking them. Vertices farther from
-// the box around `to` than the best so far are passed over, and so are edges farther from the vertex
-// than that: their distance could not come out below it.
-double squaredVertexEdgeDistance(std::span<const Point> from, std::span<const Point> to, double best)
+// A polygon's edges boxed for distance queries, each box grown by room for rounding far beyond any
+// distance's error, so a box farther than the best so far proves its edges' distances are too. Runs of
+// edges share a box, so a vertex near one side of a long outline skips the far runs at once.
+struct EdgeIndex {
+    static constexpr std::size_t run = 8;
+    EdgeBox all{};
+    std::vector<EdgeBox> edges, runs;
+
+    void build(std::span<const Point> polygon)
+    {
+        const std::size_t n = polygon.size();
+        edges.resize(n);
+        runs.resize((n + run - 1) / run);
+        if (n == 0) return;
+        double minX = polygon[0].x, maxX = minX, minY = polygon[0].y, maxY = minY;
+        for (Point p : polygon) {
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+        }
+        const double room = 1e-7 * (1 + std::abs(minX) + std::abs(maxX) + std::abs(minY) + std::abs(maxY));
+        all = {minX - room, maxX + room, minY - room, maxY + room};
+        for (std::size_t i = 0; i < n; ++i) {
+            const Point a = polygon[i], b = polygon[i + 1 == n ? 0 : i + 1];
+            edges[i] = {std::min(a.x, b.x) - room, std::max(a.x, b.x) + room, std::min(a.y, b.y) - room,
+                        std::max(a.y, b.y) + room};
+            EdgeBox& r = runs[i / run];
+            if (i % run == 0) {
+                r = edges[i];
+            } else {
+                r = {std::min(r.minX, edges[i].minX), std::max(r.maxX, edges[i].maxX),
+                     std::min(r.minY, edges[i].minY), std::max(r.maxY, edges[i].maxY)};
+            }
+        }
+    }
+};
+
+// Nearest vertex-to-edge distance one way, squared: every vertex of `from` against every edge of `to`,
+// boxed by `index`. Square roots keep their order, so the nearest is found without taking them; the
+// minimum does not depend on the order the edges are met in.
+double squaredVertexEdgeDistance(std::span<const Point> from, std::span<const Point> to,
+                                 const EdgeIndex& index, double best)
 {
     const std::size_t n = to.size();
     if (n == 0) return best;
-    double minX = to[0].x, maxX = minX, minY = to[0].y, maxY = minY;
-    for (Point p : to) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    // Room for rounding: the boxes are grown by far more than any distance's error.
-    const double room = 1e-7 * (1 + std::abs(minX) + std::abs(maxX) + std::abs(minY) + std::abs(maxY));
-    minX -= room;
-    maxX += room;
-    minY -= room;
-    maxY += room;
-    // The edges' boxes are only worked out once a vertex comes near.
-    thread_local std::vector<EdgeBox> boxes;
-    bool boxed = false;
     for (Point q : from) {
-        const double dx = std::max({minX - q.x, 0.0, q.x - maxX});
-        const double dy = std::max({minY - q.y, 0.0, q.y - maxY});
-        if (dx * dx + dy * dy > best) continue;
-        if (!boxed) {
-            boxes.resize(n);
-            for (std::size_t i = 0; i < n; ++i) {
-                const Point a = to[i], b = to[i + 1 == n ? 0 : i + 1];
-                boxes[i] = {std::min(a.x, b.x) - room, std::max(a.x, b.x) + room, std::min(a.y, b.y) - room,
-                            std::max(a.y, b.y) + room};
+        if (index.all.squaredGap(q) > best) continue;
+        for (std::size_t r = 0; r < index.runs.size(); ++r) {
+            if (index.runs[r].squaredGap(q) > best) continue;
+            const std::size_t end = std::min(n, (r + 1) * EdgeIndex::run);
+            for (std::size_t i = r * EdgeIndex::run; i < end; ++i) {
+                if (index.edges[i].squaredGap(q) > best) continue;
+                best = std::min(best, squaredSegmentDistance(q, to[i], to[i + 1 == n ? 0 : i + 1]));
             }
-            boxed = true;
         }
-        for (std::size_t i = 0; i < n; ++i) {
-            const EdgeBox& box = boxes[i];
-            const double ex = std::max({box.minX - q.x, 0.0, q.x - box.maxX});
-            const double ey = std::max({box.minY - q.y, 0.0, q.y - box.maxY});
-            if (ex * ex + ey * ey > best) continue;
-            best = std::min(best, squaredSegmentDistance(q, to[i], to[i + 1 == n ? 0 : i + 1]));
-        }
+    }
+    return best;
+}
+
+// The same, boxing `to` only once a vertex comes near it.
+double squaredVertexEdgeDistance(std::span<const Point> from, std::span<const Point> to, double best)
+{
+    if (to.empty()) return best;
+    EdgeBox all{to[0].x, to[0].x, to[0].y, to[0].y};
+    for (Point p : to)
+        all = {std::min(all.minX, p.x), std::max(all.maxX, p.x), std::min(all.minY, p.y),
+               std::max(all.maxY, p.y)};
+    const double room =
+        1e-7 * (1 + std::abs(all.minX) + std::abs(all.maxX) + std::abs(all.minY) + std::abs(all.maxY));
+    all = {all.minX - room, all.maxX + room, all.minY - room, all.maxY + room};
+    for (Point q : from) {
+        if (all.squaredGap(q) > best) continue;
+        thread_local EdgeIndex index;
+        index.build(to);
+        return squaredVertexEdgeDistance(from, to, index, best);
     }
     return best;
 }
@@ -498,6 +537,16 @@ struct Shapes {
         all = placement(localAll);
     }
 
+    // Places one polygon of a local list, leaving the others as they were.
+    void placeOne(const PolygonList& local, std::size_t i, const WeaponPose& pose, Turning& turning)
+    {
+        const Placement placement(pose, turning);
+        polygons.resize(local.size());
+        polygons[i].resize(local[i].size());
+        for (std::size_t k = 0; k < local[i].size(); ++k)
+            polygons[i][k] = placement(local[i][k]);
+    }
+
     // Bounds worked out from polygons already in the arena.
     void measure()
     {
@@ -515,9 +564,14 @@ struct Defender {
     Bound localAll;
     PolygonList placed;
     std::vector<Bound> bounds;
-    // Which sample each polygon and bound was last placed for.
-    std::vector<std::uint64_t> placedAt, boundAt;
+    std::vector<EdgeIndex> indexes;
+    // Which sample each polygon, bound and index was last placed for.
+    std::vector<std::uint64_t> placedAt, boundAt, indexedAt;
     std::uint64_t sample = 0;
+    // The placement the sample's polygons are placed by, bit for bit: samples that leave the defender
+    // where it was keep them.
+    std::array<std::uint64_t, 4> placedBy{};
+    bool placedByKnown = false;
     Turning turning;
     Bound all;
     Placement placement{WeaponPose{}};
@@ -530,14 +584,23 @@ struct Defender {
         localAll = boundAround(localBounds);
         placed.resize(local.size());
         bounds.resize(local.size());
+        indexes.resize(local.size());
         placedAt.assign(local.size(), 0);
         boundAt.assign(local.size(), 0);
+        indexedAt.assign(local.size(), 0);
         sample = 0;
+        placedByKnown = false;
     }
 
     void moveTo(const WeaponPose& at)
     {
         pose = at;
+        const std::array<std::uint64_t, 4> by{
+            std::bit_cast<std::uint64_t>(at.origin.x), std::bit_cast<std::uint64_t>(at.origin.y),
+            std::bit_cast<std::uint64_t>(at.heading), std::bit_cast<std::uint64_t>(at.scale)};
+        if (placedByKnown && by == placedBy) return;
+        placedBy = by;
+        placedByKnown = true;
         placement = Placement(at, turning);
         ++sample;
         all = placement(localAll);
@@ -563,6 +626,15 @@ struct Defender {
             placedAt[j] = sample;
         }
         return placed[j];
+    }
+
+    const EdgeIndex& index(std::size_t j)
+    {
+        if (indexedAt[j] != sample) {
+            indexes[j].build((*this)[j]);
+            indexedAt[j] = sample;
+        }
+        return indexes[j];
     }
 
     const PolygonList& placeAll()
@@ -593,7 +665,7 @@ double clearance(const Shapes& shapes, Defender& defender, double best)
     };
     const auto measurePair = [&](std::size_t i, std::size_t j) {
         if (farther(shapes.bounds[i], defender.bound(j))) return;
-        best2 = squaredVertexEdgeDistance(shapes.polygons[i], defender[j], best2);
+        best2 = squaredVertexEdgeDistance(shapes.polygons[i], defender[j], defender.index(j), best2);
         best2 = squaredVertexEdgeDistance(defender[j], shapes.polygons[i], best2);
     };
     // The nearest polygon first: the distance it gives rules most of the others out at once.
@@ -787,8 +859,17 @@ std::optional<WeaponContact> sweepContact(const WeaponPose& a, const WeaponPose&
             defender.moveTo(interpolate(c, d, f));
 
             bool touched = false;
+            // Whether the fixed material still rests where it last did; only the resting polygon is then
+            // placed, since out of its window nothing else of it is looked at.
+            bool stillResting = false, restingAsked = false;
             if (fixedMaterial) {
-                s.material.place(s.fixed, s.fixedBounds, s.fixedAll, attacker, s.attackerTurning);
+                if (!attacker.live && resting.known && resting.mine < s.fixed.size()) {
+                    s.material.placeOne(s.fixed, resting.mine, attacker, s.attackerTurning);
+                    stillResting = resting.still(s.material.polygons, defender);
+                    restingAsked = true;
+                }
+                if (!stillResting)
+                    s.material.place(s.fixed, s.fixedBounds, s.fixedAll, attacker, s.attackerTurning);
             } else {
                 BotMaterial::weapon(kind, attacker.spin, s.raw);
                 BotMaterial::world(s.raw, attacker, s.weapon.polygons);
@@ -837,7 +918,8 @@ std::optional<WeaponContact> sweepContact(const WeaponPose& a, const WeaponPose&
                 }
             } else {
                 // Resting in contact leaves no room; only a live weapon has just been seen not to touch.
-                if (!attacker.live && resting.still(s.material.polygons, defender)) {
+                if (stillResting ||
+                    (!attacker.live && !restingAsked && resting.still(s.material.polygons, defender))) {
                     room = 0;
                 } else if (!attacker.live) {
                     for (std::size_t j = 0; j < defender.size() && room > 0; ++j) {
