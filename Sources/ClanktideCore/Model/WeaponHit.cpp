@@ -134,44 +134,38 @@ struct EdgeIndex {
     }
 };
 
+// From one box to another, squared; 0 when they overlap.
+double squaredGap(const EdgeBox& a, const EdgeBox& b)
+{
+    const double dx = std::max({a.minX - b.maxX, 0.0, b.minX - a.maxX});
+    const double dy = std::max({a.minY - b.maxY, 0.0, b.minY - a.maxY});
+    return dx * dx + dy * dy;
+}
+
 // Nearest vertex-to-edge distance one way, squared: every vertex of `from` against every edge of `to`,
-// boxed by `index`. Square roots keep their order, so the nearest is found without taking them; the
-// minimum does not depend on the order the edges are met in.
-double squaredVertexEdgeDistance(std::span<const Point> from, std::span<const Point> to,
-                                 const EdgeIndex& index, double best)
+// both boxed by their indexes. Square roots keep their order, so the nearest is found without taking
+// them; the minimum does not depend on the order the edges are met in. A run of `from`'s edges holds
+// its vertices in its box, so a run far from `to` passes over them all.
+double squaredVertexEdgeDistance(std::span<const Point> from, const EdgeIndex& fromIndex,
+                                 std::span<const Point> to, const EdgeIndex& index, double best)
 {
     const std::size_t n = to.size();
     if (n == 0) return best;
-    for (Point q : from) {
-        if (index.all.squaredGap(q) > best) continue;
-        for (std::size_t r = 0; r < index.runs.size(); ++r) {
-            if (index.runs[r].squaredGap(q) > best) continue;
-            const std::size_t end = std::min(n, (r + 1) * EdgeIndex::run);
-            for (std::size_t i = r * EdgeIndex::run; i < end; ++i) {
-                if (index.edges[i].squaredGap(q) > best) continue;
-                best = std::min(best, squaredSegmentDistance(q, to[i], to[i + 1 == n ? 0 : i + 1]));
+    for (std::size_t run = 0; run < fromIndex.runs.size(); ++run) {
+        if (squaredGap(fromIndex.runs[run], index.all) > best) continue;
+        const std::size_t last = std::min(from.size(), (run + 1) * EdgeIndex::run);
+        for (std::size_t v = run * EdgeIndex::run; v < last; ++v) {
+            const Point q = from[v];
+            if (index.all.squaredGap(q) > best) continue;
+            for (std::size_t r = 0; r < index.runs.size(); ++r) {
+                if (index.runs[r].squaredGap(q) > best) continue;
+                const std::size_t end = std::min(n, (r + 1) * EdgeIndex::run);
+                for (std::size_t i = r * EdgeIndex::run; i < end; ++i) {
+                    if (index.edges[i].squaredGap(q) > best) continue;
+                    best = std::min(best, squaredSegmentDistance(q, to[i], to[i + 1 == n ? 0 : i + 1]));
+                }
             }
         }
-    }
-    return best;
-}
-
-// The same, boxing `to` only once a vertex comes near it.
-double squaredVertexEdgeDistance(std::span<const Point> from, std::span<const Point> to, double best)
-{
-    if (to.empty()) return best;
-    EdgeBox all{to[0].x, to[0].x, to[0].y, to[0].y};
-    for (Point p : to)
-        all = {std::min(all.minX, p.x), std::max(all.maxX, p.x), std::min(all.minY, p.y),
-               std::max(all.maxY, p.y)};
-    const double room =
-        1e-7 * (1 + std::abs(all.minX) + std::abs(all.maxX) + std::abs(all.minY) + std::abs(all.maxY));
-    all = {all.minX - room, all.maxX + room, all.minY - room, all.maxY + room};
-    for (Point q : from) {
-        if (all.squaredGap(q) > best) continue;
-        thread_local EdgeIndex index;
-        index.build(to);
-        return squaredVertexEdgeDistance(from, to, index, best);
     }
     return best;
 }
@@ -663,10 +657,21 @@ double clearance(const Shapes& shapes, Defender& defender, double best)
         const double gap = gapBetween(a, b);
         return gap * gap > best2;
     };
+    // The placed polygons' edges are boxed once each, when first measured.
+    thread_local std::vector<EdgeIndex> indexes;
+    thread_local std::vector<char> indexed;
+    indexes.resize(std::max(indexes.size(), shapes.polygons.size()));
+    indexed.assign(shapes.polygons.size(), 0);
     const auto measurePair = [&](std::size_t i, std::size_t j) {
         if (farther(shapes.bounds[i], defender.bound(j))) return;
-        best2 = squaredVertexEdgeDistance(shapes.polygons[i], defender[j], defender.index(j), best2);
-        best2 = squaredVertexEdgeDistance(defender[j], shapes.polygons[i], best2);
+        if (!indexed[i]) {
+            indexes[i].build(shapes.polygons[i]);
+            indexed[i] = 1;
+        }
+        const Polygon& theirs = defender[j];
+        const EdgeIndex& theirIndex = defender.index(j);
+        best2 = squaredVertexEdgeDistance(shapes.polygons[i], indexes[i], theirs, theirIndex, best2);
+        best2 = squaredVertexEdgeDistance(theirs, theirIndex, shapes.polygons[i], indexes[i], best2);
     };
     // The nearest polygon first: the distance it gives rules most of the others out at once.
     thread_local std::vector<double> gaps;
