@@ -238,17 +238,36 @@ bool active(BotKind kind, double phase)
     return !l.window || (l.window->low <= phase && phase <= l.window->high);
 }
 
-WeaponPose interpolate(const WeaponPose& a, const WeaponPose& b, double t)
-{
-    WeaponPose pose;
-    pose.kind = b.kind;
-    pose.origin = lerp(a.origin, b.origin, t);
-    pose.scale = lerp(a.scale, b.scale, t);
-    pose.spin = a.spin + t * (b.spin - a.spin);
-    pose.heading = a.heading + t * wrapped(b.heading - a.heading);
-    pose.live = stepCuts(a, b) && active(pose.kind, pose.spin);
-    return pose;
-}
+namespace {
+
+// The poses between two, with what does not depend on where between worked out once.
+struct Between {
+    const WeaponPose& a;
+    const WeaponPose& b;
+    double turn;
+    bool cuts;
+
+    Between(const WeaponPose& from, const WeaponPose& to)
+        : a(from), b(to), turn(wrapped(to.heading - from.heading)), cuts(stepCuts(from, to))
+    {
+    }
+
+    WeaponPose operator()(double t) const
+    {
+        WeaponPose pose;
+        pose.kind = b.kind;
+        pose.origin = lerp(a.origin, b.origin, t);
+        pose.scale = lerp(a.scale, b.scale, t);
+        pose.spin = a.spin + t * (b.spin - a.spin);
+        pose.heading = a.heading + t * turn;
+        pose.live = cuts && active(pose.kind, pose.spin);
+        return pose;
+    }
+};
+
+} // namespace
+
+WeaponPose interpolate(const WeaponPose& a, const WeaponPose& b, double t) { return Between(a, b)(t); }
 
 Vector inwardNormal(Point at, const WeaponPose& defender, const PolygonList* localHulls)
 {
@@ -488,6 +507,13 @@ struct Placement {
         return {origin.x + cs * q.x - ss * q.y, origin.y + ss * q.x + cs * q.y};
     }
 
+    void operator()(const Polygon& local, Polygon& into) const
+    {
+        into.resize(local.size());
+        for (std::size_t k = 0; k < local.size(); ++k)
+            into[k] = (*this)(local[k]);
+    }
+
     Bound operator()(const Bound& local) const
     {
         return {(*this)(local.center), local.radius * std::abs(scale), local.reach * std::abs(scale)};
@@ -518,27 +544,28 @@ struct Shapes {
     void place(const PolygonList& local, const std::vector<Bound>& localBounds, const Bound& localAll,
                const WeaponPose& pose, Turning& turning)
     {
+        placePolygons(local, pose, turning);
         const Placement placement(pose, turning);
-        polygons.resize(local.size());
-        for (std::size_t i = 0; i < local.size(); ++i) {
-            polygons[i].resize(local[i].size());
-            for (std::size_t k = 0; k < local[i].size(); ++k)
-                polygons[i][k] = placement(local[i][k]);
-        }
         bounds.resize(localBounds.size());
         for (std::size_t i = 0; i < localBounds.size(); ++i)
             bounds[i] = placement(localBounds[i]);
         all = placement(localAll);
     }
 
-    // Places one polygon of a local list, leaving the others as they were.
-    void placeOne(const PolygonList& local, std::size_t i, const WeaponPose& pose, Turning& turning)
+    // Places every polygon of a local list, without bounds.
+    void placePolygons(const PolygonList& local, const WeaponPose& pose, Turning& turning)
     {
         const Placement placement(pose, turning);
         polygons.resize(local.size());
-        polygons[i].resize(local[i].size());
-        for (std::size_t k = 0; k < local[i].size(); ++k)
-            polygons[i][k] = placement(local[i][k]);
+        for (std::size_t i = 0; i < local.size(); ++i)
+            placement(local[i], polygons[i]);
+    }
+
+    // Places one polygon of a local list, leaving the others as they were.
+    void placeOne(const PolygonList& local, std::size_t i, const WeaponPose& pose, Turning& turning)
+    {
+        polygons.resize(local.size());
+        Placement(pose, turning)(local[i], polygons[i]);
     }
 
     // Bounds worked out from polygons already in the arena.
@@ -612,11 +639,7 @@ struct Defender {
     const Polygon& operator[](std::size_t j)
     {
         if (placedAt[j] != sample) {
-            const Polygon& source = local[j];
-            Polygon& target = placed[j];
-            target.resize(source.size());
-            for (std::size_t k = 0; k < source.size(); ++k)
-                target[k] = placement(source[k]);
+            placement(local[j], placed[j]);
             placedAt[j] = sample;
         }
         return placed[j];
@@ -852,6 +875,7 @@ std::optional<WeaponContact> sweepContact(const WeaponPose& a, const WeaponPose&
 
     if (bound >= stillBound) {
         Resting resting;
+        const Between defenderBetween(c, d);
         double f = f0;
         for (int iteration = 0; iteration < maximumIterations; ++iteration) {
             WeaponPose attacker;
@@ -861,7 +885,7 @@ std::optional<WeaponContact> sweepContact(const WeaponPose& a, const WeaponPose&
             attacker.heading = a.heading + f * attackerTurn;
             attacker.spin = a.spin + f * (b.spin - a.spin);
             attacker.live = active(kind, attacker.spin);
-            defender.moveTo(interpolate(c, d, f));
+            defender.moveTo(defenderBetween(f));
 
             bool touched = false;
             // Whether the fixed material still rests where it last did; only the resting polygon is then
@@ -877,13 +901,16 @@ std::optional<WeaponContact> sweepContact(const WeaponPose& a, const WeaponPose&
                     s.material.place(s.fixed, s.fixedBounds, s.fixedAll, attacker, s.attackerTurning);
             } else {
                 BotMaterial::weapon(kind, attacker.spin, s.raw);
-                BotMaterial::world(s.raw, attacker, s.weapon.polygons);
                 s.touching.clear();
                 s.material.polygons.clear();
                 s.material.bounds.clear();
-                if (!attacker.live && resting.still(s.weapon.polygons, defender)) {
-                    touched = true;
-                } else {
+                // As with fixed material, a weapon still resting where it did needs no more placed.
+                if (!attacker.live && resting.known && resting.mine < s.raw.size()) {
+                    s.weapon.placeOne(s.raw, resting.mine, attacker, s.attackerTurning);
+                    touched = resting.still(s.weapon.polygons, defender);
+                }
+                if (!touched) {
+                    s.weapon.placePolygons(s.raw, attacker, s.attackerTurning);
                     s.weapon.measure();
                     for (std::size_t i = 0; i < s.weapon.polygons.size(); ++i) {
                         // Out of its window the weapon cuts nothing: all that matters is whether it rests on

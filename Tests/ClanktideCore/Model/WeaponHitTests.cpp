@@ -287,6 +287,8 @@ TEST(WeaponHit, SweepGivesExactlyTheSpecifiedContact)
         BotKind defender;
         bool withTargets;
         double defenderTurn;
+        // A defender standing still keeps its placement from sample to sample.
+        bool defenderStill = false;
     };
     const auto at = [](BotKind kind, Point origin, double spin, double heading = 0, double scale = 1.5) {
         return WeaponPose{kind, origin, heading, spin, true, scale};
@@ -308,6 +310,14 @@ TEST(WeaponHit, SweepGivesExactlyTheSpecifiedContact)
         {at(BotKind::wedge, {0, 0}, 0), at(BotKind::wedge, {0, 3}, 0, 0.01, 1.6), BotKind::slagbar, false, 0},
         {at(BotKind::keel, {0, 0}, 1.0, std::numbers::pi), at(BotKind::keel, {0, -2}, 1.5, std::numbers::pi),
          BotKind::sawbridge, true, 0},
+        {at(BotKind::triarch, {0, 0}, 2.0), at(BotKind::triarch, {0, 2.5}, 2.4), BotKind::kilnjaw, true, 0,
+         true},
+        {at(BotKind::razorwake, {0, 0}, 10.0), at(BotKind::razorwake, {0, 2.5}, 10.5), BotKind::compass,
+         false, 0, true},
+        {at(BotKind::jackknife, {0, 0}, 0.70), at(BotKind::jackknife, {0, 0.01}, 0.72), BotKind::rivet, true,
+         0, true},
+        {at(BotKind::jackknife, {0, 0}, 0.70), at(BotKind::jackknife, {0, 0.01}, 0.70), BotKind::rivet, true,
+         0, true},
     };
     for (const Row& row : rows) {
         const std::vector<DamageMaterial> targets =
@@ -316,7 +326,10 @@ TEST(WeaponHit, SweepGivesExactlyTheSpecifiedContact)
         const double side = row.from.heading == 0 ? 1 : -1;
         const auto sweepAt = [&](double gap, bool exact) {
             const WeaponPose c{row.defender, {0, side * gap}, 3.0, 0, true, 1.5};
-            const WeaponPose d{row.defender, {0.3, side * gap - 0.4}, 3.0 + row.defenderTurn, 0, true, 1.5};
+            const WeaponPose d =
+                row.defenderStill
+                    ? c
+                    : WeaponPose{row.defender, {0.3, side * gap - 0.4}, 3.0 + row.defenderTurn, 0, true, 1.5};
             return exact ? reference::referenceSweep(row.from, row.to, c, d, list, nullptr)
                          : WeaponHit::sweepContact(row.from, row.to, c, d, list, nullptr);
         };
