@@ -403,9 +403,11 @@ double reachOf(std::span<const Point> polygon, Point center, double radius, doub
         count = kept;
         std::swap(current, next);
     }
-    double reach = radius;
+    // Square roots keep their order: the farthest corner is found squared.
+    double farthest2 = 0;
     for (std::size_t k = 0; k < count; ++k)
-        reach = std::max(reach, distance((*current)[k], center));
+        farthest2 = std::max(farthest2, squaredDistance((*current)[k], center));
+    const double reach = std::max(radius, std::sqrt(farthest2));
     // Still touching the box: the edges do not enclose the polygon (it has no area).
     if (!(reach < half / 4)) return std::numeric_limits<double>::infinity();
     return reach * (1 + 1e-9) + 1e-9;
@@ -422,9 +424,10 @@ Bound boundOf(std::span<const Point> polygon, double slack)
         maxY = std::max(maxY, p.y);
     }
     const Point center{(minX + maxX) / 2, (minY + maxY) / 2};
-    double radius = 0;
+    double radius2 = 0;
     for (Point p : polygon)
-        radius = std::max(radius, distance(p, center));
+        radius2 = std::max(radius2, squaredDistance(p, center));
+    const double radius = std::sqrt(radius2);
     return {center, radius, reachOf(polygon, center, radius, slack)};
 }
 
@@ -458,8 +461,9 @@ double roundingRoom(const Bound& a, const Bound& b)
 // False only when the two cannot touch. Unknown (non-finite) bounds may always touch.
 bool mayTouch(const Bound& a, const Bound& b)
 {
-    const double apart = distance(a.center, b.center) - roundingRoom(a, b);
-    return !(apart > a.radius + b.reach && apart > a.reach + b.radius);
+    // Compared squared: the rounding room is far wider than squaring's error.
+    const double within = roundingRoom(a, b) + std::max(a.radius + b.reach, a.reach + b.radius);
+    return !(squaredDistance(a.center, b.center) > within * within);
 }
 
 // A lower bound of the distance between their points; 0 when unknown.
@@ -672,7 +676,13 @@ std::optional<Point> touch(const Polygon& polygon, const Bound& bound, Defender&
 }
 
 // The smallest boundary distance from the placed polygons to the defender, below `best`.
-double clearance(const Shapes& shapes, Defender& defender, double best)
+// The pair that gave the last clearance: from one sample to the next it is most often the nearest
+// again, and measured first it rules most of the others out at once.
+struct NearestPair {
+    std::size_t mine = SIZE_MAX, theirs = SIZE_MAX;
+};
+
+double clearance(const Shapes& shapes, Defender& defender, double best, NearestPair& hint)
 {
     if (best == 0 || shapes.polygons.empty() || defender.size() == 0) return best;
     double best2 = best == DBL_MAX ? std::numeric_limits<double>::infinity() : best * best;
@@ -693,9 +703,14 @@ double clearance(const Shapes& shapes, Defender& defender, double best)
         }
         const Polygon& theirs = defender[j];
         const EdgeIndex& theirIndex = defender.index(j);
+        const double before = best2;
         best2 = squaredVertexEdgeDistance(shapes.polygons[i], indexes[i], theirs, theirIndex, best2);
         best2 = squaredVertexEdgeDistance(theirs, theirIndex, shapes.polygons[i], indexes[i], best2);
+        if (best2 < before) hint = {i, j};
     };
+    const NearestPair first = hint;
+    const bool hinted = first.mine < shapes.polygons.size() && first.theirs < defender.size();
+    if (hinted) measurePair(first.mine, first.theirs);
     // The nearest polygon first: the distance it gives rules most of the others out at once.
     thread_local std::vector<double> gaps;
     gaps.resize(defender.size());
@@ -709,12 +724,15 @@ double clearance(const Shapes& shapes, Defender& defender, double best)
             nearestGap = gap;
         }
     }
+    const auto measureOthers = [&](std::size_t i, std::size_t j) {
+        if (!hinted || i != first.mine || j != first.theirs) measurePair(i, j);
+    };
     for (std::size_t i = 0; i < shapes.polygons.size(); ++i)
-        measurePair(i, nearest);
+        measureOthers(i, nearest);
     for (std::size_t j = 0; j < defender.size() && best2 > 0; ++j) {
         if (j == nearest || gaps[j] * gaps[j] > best2) continue;
         for (std::size_t i = 0; i < shapes.polygons.size(); ++i)
-            measurePair(i, j);
+            measureOthers(i, j);
     }
     return best2 == std::numeric_limits<double>::infinity() ? DBL_MAX : std::sqrt(best2);
 }
@@ -875,6 +893,7 @@ std::optional<WeaponContact> sweepContact(const WeaponPose& a, const WeaponPose&
 
     if (bound >= stillBound) {
         Resting resting;
+        NearestPair nearestPair;
         const Between defenderBetween(c, d);
         double f = f0;
         for (int iteration = 0; iteration < maximumIterations; ++iteration) {
@@ -946,7 +965,7 @@ std::optional<WeaponContact> sweepContact(const WeaponPose& a, const WeaponPose&
                 if (touched) {
                     room = 0;
                 } else if (!s.weapon.polygons.empty()) {
-                    room = clearance(s.weapon, defender, DBL_MAX);
+                    room = clearance(s.weapon, defender, DBL_MAX, nearestPair);
                 }
             } else {
                 // Resting in contact leaves no room; only a live weapon has just been seen not to touch.
@@ -964,7 +983,7 @@ std::optional<WeaponContact> sweepContact(const WeaponPose& a, const WeaponPose&
                         }
                     }
                 }
-                room = clearance(s.material, defender, room);
+                room = clearance(s.material, defender, room, nearestPair);
             }
             f = std::min(f + std::max(std::min(clearanceShare * room / bound, f1 - f), minimumAdvance), f1);
         }
