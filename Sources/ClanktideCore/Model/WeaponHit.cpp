@@ -87,6 +87,19 @@ double segmentDistance(Point q, Point a, Point b) { return std::sqrt(squaredSegm
 struct EdgeBox {
     double minX, maxX, minY, maxY;
 
+    // The box around a polygon with points.
+    static EdgeBox around(std::span<const Point> polygon)
+    {
+        EdgeBox box{polygon[0].x, polygon[0].x, polygon[0].y, polygon[0].y};
+        for (Point p : polygon) {
+            box.minX = std::min(box.minX, p.x);
+            box.maxX = std::max(box.maxX, p.x);
+            box.minY = std::min(box.minY, p.y);
+            box.maxY = std::max(box.maxY, p.y);
+        }
+        return box;
+    }
+
     // From the point to the box, squared; 0 inside.
     double squaredGap(Point q) const
     {
@@ -110,15 +123,10 @@ struct EdgeIndex {
         edges.resize(n);
         runs.resize((n + run - 1) / run);
         if (n == 0) return;
-        double minX = polygon[0].x, maxX = minX, minY = polygon[0].y, maxY = minY;
-        for (Point p : polygon) {
-            minX = std::min(minX, p.x);
-            maxX = std::max(maxX, p.x);
-            minY = std::min(minY, p.y);
-            maxY = std::max(maxY, p.y);
-        }
-        const double room = 1e-7 * (1 + std::abs(minX) + std::abs(maxX) + std::abs(minY) + std::abs(maxY));
-        all = {minX - room, maxX + room, minY - room, maxY + room};
+        const EdgeBox box = EdgeBox::around(polygon);
+        const double room =
+            1e-7 * (1 + std::abs(box.minX) + std::abs(box.maxX) + std::abs(box.minY) + std::abs(box.maxY));
+        all = {box.minX - room, box.maxX + room, box.minY - room, box.maxY + room};
         for (std::size_t i = 0; i < n; ++i) {
             const Point a = polygon[i], b = polygon[i + 1 == n ? 0 : i + 1];
             edges[i] = {std::min(a.x, b.x) - room, std::max(a.x, b.x) + room, std::min(a.y, b.y) - room,
@@ -416,14 +424,8 @@ double reachOf(std::span<const Point> polygon, Point center, double radius, doub
 Bound boundOf(std::span<const Point> polygon, double slack)
 {
     if (polygon.empty()) return {};
-    double minX = polygon[0].x, maxX = minX, minY = polygon[0].y, maxY = minY;
-    for (Point p : polygon) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    const Point center{(minX + maxX) / 2, (minY + maxY) / 2};
+    const EdgeBox box = EdgeBox::around(polygon);
+    const Point center{(box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2};
     double radius2 = 0;
     for (Point p : polygon)
         radius2 = std::max(radius2, squaredDistance(p, center));
@@ -675,12 +677,13 @@ std::optional<Point> touch(const Polygon& polygon, const Bound& bound, Defender&
     return ContactGeometry::contact(polygon, defender[j]);
 }
 
-// The smallest boundary distance from the placed polygons to the defender, below `best`.
 // The pair that gave the last clearance: from one sample to the next it is most often the nearest
 // again, and measured first it rules most of the others out at once.
 struct NearestPair {
     std::size_t mine = SIZE_MAX, theirs = SIZE_MAX;
 };
+
+// The smallest boundary distance from the placed polygons to the defender, below `best`.
 
 double clearance(const Shapes& shapes, Defender& defender, double best, NearestPair& hint)
 {
