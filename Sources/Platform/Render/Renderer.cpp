@@ -9,6 +9,7 @@
 #include "Platform/Render/ShaderCache.hpp"
 #include "Platform/Render/ShaderSource.hpp"
 #include "Platform/Render/ShapeRaster.hpp"
+#include "Platform/Render/WorkerPool.hpp"
 #include "Platform/Scene/CropNode.hpp"
 #include "Platform/Scene/DrawList.hpp"
 #include "Platform/Scene/LabelNode.hpp"
@@ -345,6 +346,7 @@ struct Renderer::Impl {
     std::vector<RasterJob> jobs;
     std::unordered_map<const scene::ShapeNode*, size_t> prepared;
     std::unordered_set<std::uint64_t> pendingKeys;
+    std::unique_ptr<WorkerPool> pool; // made when a frame first has many shapes to rasterise
     const LabelSlot* labelFor(const scene::LabelNode& label, double scale);
 };
 
@@ -594,17 +596,14 @@ void Renderer::Impl::prepareShapes()
     if (jobs.empty()) return;
 
     auto began = Clock::now();
-    size_t workers = std::min<size_t>({rasterThreads, jobs.size() / 8 + 1});
-    auto work = [this, workers](size_t first) {
-        for (size_t i = first; i < jobs.size(); i += workers)
-            jobs[i].result = rasteriseShape(*jobs[i].shape, jobs[i].scale);
-    };
-    std::vector<std::thread> helpers;
-    for (size_t k = 1; k < workers; ++k)
-        helpers.emplace_back(work, k);
-    work(0);
-    for (auto& helper : helpers)
-        helper.join();
+    size_t workers = std::min(rasterThreads, jobs.size() / 8 + 1);
+    if (workers > 1 && !pool) pool = std::make_unique<WorkerPool>(rasterThreads);
+    auto work = [this](size_t i) { jobs[i].result = rasteriseShape(*jobs[i].shape, jobs[i].scale); };
+    if (pool)
+        pool->run(jobs.size(), workers, work);
+    else
+        for (size_t i = 0; i < jobs.size(); ++i)
+            work(i);
     stats.rasterSeconds += std::chrono::duration<double>(Clock::now() - began).count();
     stats.shapesRasterised += int(jobs.size());
 }
