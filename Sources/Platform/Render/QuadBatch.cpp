@@ -82,8 +82,10 @@ void QuadBatch::draw(size_t first, size_t count)
     if (!count) return;
     auto& f = gl::functions();
     f.glBindVertexArray(vertexArray_);
-    f.glDrawElements(GL_TRIANGLES, GLsizei(count * 6), GL_UNSIGNED_INT,
-                     reinterpret_cast<const void*>(first * 6 * sizeof(std::uint32_t)));
+    // The vertex range spares the driver a scan of the indices for it.
+    f.glDrawRangeElements(GL_TRIANGLES, GLuint(first * 4), GLuint((first + count) * 4 - 1),
+                          GLsizei(count * 6), GL_UNSIGNED_INT,
+                          reinterpret_cast<const void*>(first * 6 * sizeof(std::uint32_t)));
     ++drawCalls_;
 }
 

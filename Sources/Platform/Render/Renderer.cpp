@@ -45,8 +45,9 @@ namespace {
 constexpr std::uint64_t staleFrames = 600;
 constexpr std::uint64_t sweepInterval = 120;
 
-// Threads that rasterise shapes together, the frame's own included.
-const size_t rasterThreads = std::clamp<size_t>(std::thread::hardware_concurrency() / 3, 1, 6);
+// Threads that rasterise shapes together, the frame's own included. Half the cores: a software
+// GL's own threads are idle while the frame is recorded, and past eight the gain is small.
+const size_t rasterThreads = std::clamp<size_t>(std::thread::hardware_concurrency() / 2, 1, 8);
 
 // The largest stretch of a transform, so a raster is never magnified.
 double deviceScaleOf(const AffineTransform& t)
