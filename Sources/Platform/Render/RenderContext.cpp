@@ -10,6 +10,10 @@
 
 #include <algorithm>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace platform::render {
 
 namespace {
@@ -29,10 +33,22 @@ QSurfaceFormat contextFormat()
     return format;
 }
 
+// A software GL frees and takes again megabytes of binning memory every frame; by default the
+// allocator hands the top of the heap back each time, and every frame then pays page faults
+// to get it again. Keeping up to 64 MB cuts several milliseconds from a busy frame there.
+void keepFreedHeap()
+{
+#if defined(__GLIBC__)
+    static const bool kept = mallopt(M_TRIM_THRESHOLD, 64 << 20) == 1;
+    (void)kept;
+#endif
+}
+
 } // namespace
 
 bool RenderContext::Impl::create()
 {
+    keepFreedHeap();
     auto format = contextFormat();
     context = new QOpenGLContext;
     context->setFormat(format);
