@@ -1,13 +1,33 @@
 # Helpers that keep each folder's CMakeLists.txt to a line or two. Sources are globbed, so a new
-# file needs no edit here.
+# file needs no edit here. A folder is one target together with its subfolders, except subfolders
+# that hold a CMakeLists.txt of their own (they are targets themselves).
+
+# clanktide_glob(<out> <patterns>...): files of the calling folder's target matching the patterns.
+function(clanktide_glob out)
+  set(found)
+  foreach(pattern IN LISTS ARGN)
+    file(GLOB_RECURSE matches CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+         ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
+    list(APPEND found ${matches})
+  endforeach()
+  file(GLOB_RECURSE nested_lists CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(nested IN LISTS nested_lists)
+    get_filename_component(nested_dir ${nested} DIRECTORY)
+    list(FILTER found EXCLUDE REGEX "^${nested_dir}/")
+  endforeach()
+  list(SORT found)
+  list(TRANSFORM found PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
 
 # clanktide_library(<target> [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
 # A library of every .cpp in the calling folder; its include root is Sources/. PRIVATE_DEPS are
 # seen by the .cpp files only (Qt and GL stay out of public headers).
 function(clanktide_library target)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.hpp)
+  clanktide_glob(sources *.cpp)
+  clanktide_glob(headers *.hpp)
   if(sources)
     add_library(${target} STATIC ${sources} ${headers})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/Sources)
@@ -19,14 +39,24 @@ function(clanktide_library target)
   endif()
 endfunction()
 
+# clanktide_headers(<target> HEADERS <files>... [DEPS <targets>...])
+# A header-only target of a few named headers of the calling folder, for code that needs them
+# without the folder's library (the model reads key codes and colours, never the shell or Qt).
+function(clanktide_headers target)
+  cmake_parse_arguments(ARG "" "" "HEADERS;DEPS" ${ARGN})
+  list(TRANSFORM ARG_HEADERS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  add_library(${target} INTERFACE ${ARG_HEADERS})
+  target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR}/Sources)
+  target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+endfunction()
+
 # clanktide_tests(<target> [DISPLAY] DEPS <targets>...)
 # One GoogleTest executable of every *Tests.cpp in the calling folder. Headless tests are discovered
 # one by one under the `unit` label; DISPLAY tests run as one test under xvfb-run with the
 # `display` label.
 function(clanktide_tests target)
   cmake_parse_arguments(ARG "DISPLAY" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Tests.cpp
-                                      ${CMAKE_CURRENT_SOURCE_DIR}/*Support.cpp)
+  clanktide_glob(sources *Tests.cpp *Support.cpp)
   if(NOT sources)
     return()
   endif()
@@ -49,7 +79,7 @@ endfunction()
 # One Google Benchmark executable of every *Benchmarks.cpp in the calling folder, labelled `bench`.
 function(clanktide_benchmarks target)
   cmake_parse_arguments(ARG "DISPLAY" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Benchmarks.cpp)
+  clanktide_glob(sources *Benchmarks.cpp)
   if(NOT sources)
     return()
   endif()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ClanktideCore/Model/ArenaProjection.hpp"
+#include "ClanktideCore/Model/Geometry/ArenaProjection.hpp"
 #include "Platform/Scene/Forward.hpp"
 
 namespace clanktide::ArenaProjection {

@@ -1,9 +1,9 @@
 #include "ClanktideCore/Arena/ArenaSound.hpp"
 
-#include "ClanktideCore/Model/BotBlueprint.hpp"
+#include "ClanktideCore/Arena/SystemLog.hpp"
+#include "ClanktideCore/Model/Catalog/BotBlueprint.hpp"
 #include "Platform/Audio/AudioError.hpp"
 #include "Platform/Audio/OpenALEngine.hpp"
-#include "Platform/Audio/SystemLog.hpp"
 #include "Platform/Audio/WaveFile.hpp"
 #include "Platform/Storage/Resources.hpp"
 

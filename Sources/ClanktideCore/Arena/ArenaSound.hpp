@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ClanktideCore/Model/AcceptedDamageEvent.hpp"
-#include "ClanktideCore/Model/HUDMatchPhase.hpp"
-#include "ClanktideCore/Model/MachineVoice.hpp"
+#include "ClanktideCore/Model/Damage/AcceptedDamageEvent.hpp"
+#include "ClanktideCore/Model/Match/HUDMatchPhase.hpp"
+#include "ClanktideCore/Model/Match/MachineVoice.hpp"
 #include "Platform/Audio/AudioEngine.hpp"
 
 #include <array>

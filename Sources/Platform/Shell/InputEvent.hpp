@@ -1,14 +1,15 @@
 #pragma once
 
 #include "Platform/Geometry/Point.hpp"
+#include "Platform/Shell/KeyCodes.hpp"
 
 #include <cstdint>
 #include <string>
 
 namespace platform::shell {
 
-// Modifier keys held during an event. The design's Command is Ctrl on this platform, its
-// Control the Super (Meta) key.
+// Modifier keys held during an event. Command is Ctrl on this platform, Control the Super
+// (Meta) key.
 enum ModifierFlag : std::uint32_t {
     shiftModifier = 1u << 0,
     controlModifier = 1u << 1,
@@ -19,15 +20,13 @@ enum ModifierFlag : std::uint32_t {
 using ModifierFlags = std::uint32_t;
 
 struct KeyEvent {
-    // The design's virtual key code; `unknownKeyCode` for a key it has none for.
+    // The game's virtual key code (KeyCodes.hpp); `unknownKeyCode` for a key it has none for.
     std::uint16_t keyCode = 0;
     // The text the key types (UTF-8), empty for keys that type nothing.
     std::string characters;
     bool isRepeat = false;
     ModifierFlags modifierFlags = 0;
 };
-
-inline constexpr std::uint16_t unknownKeyCode = 0xFFFF;
 
 enum class MouseButton { left, right, other };
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ClanktideCore/Model/Catalog/BotKind.hpp"
+
+namespace clanktide {
+
+// What the match scene tells the sound about one machine each displayed frame.
+struct MachineVoice {
+    BotKind kind;
+    // Position across the arena: ((x / max(world width, 1)) · 2 − 1) · 0.82, clamped to ±0.82.
+    float pan = 0;
+    float throttle = 0; // |drive throttle|, at most 1
+    float speed = 0;    // body speed / 320, at most 1.45
+    float turn = 0;     // |drive angular velocity| / 6.5, at most 1
+    // Attack charge × wear rate (the wear rate already holds the 0.85 of a badly dosed primary, so
+    // it is applied once); 0 once the primary has failed. The wedge takes neither reduction.
+    float spin = 0;
+    bool stroke = false; // a weapon stroke is under way (false once the primary failed, save the wedge)
+    bool jet = false;    // the flame is firing
+
+    friend bool operator==(const MachineVoice&, const MachineVoice&) = default;
+};
+
+} // namespace clanktide
