@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClanktideCore/Arena/SoundSampleNames.hpp"
 #include "ClanktideCore/Model/Damage/AcceptedDamageEvent.hpp"
 #include "ClanktideCore/Model/Match/HUDMatchPhase.hpp"
 #include "ClanktideCore/Model/Match/MachineVoice.hpp"
@@ -22,9 +23,7 @@ namespace clanktide {
 class ArenaSound {
 public:
     // The seventeen samples ("Audio/<name>.wav"), in loading order.
-    static constexpr std::array<std::string_view, 17> sampleNames{
-        "drive", "gear",    "disk",    "flywheel", "jet",     "signal",  "linkage", "bite0", "bite1",
-        "bite2", "hammer0", "hammer1", "hammer2",  "scrape0", "scrape1", "thud0",   "thud1"};
+    static constexpr const auto& sampleNames = soundSampleNames;
 
     ArenaSound();
     ArenaSound(std::shared_ptr<platform::audio::AudioEngine> engine,

@@ -1,3 +1,4 @@
+#include "ClanktideCore/Arena/SoundSampleNames.hpp"
 #include "SoundSynth/Dsp.hpp"
 #include "SoundSynth/SampleSynth.hpp"
 
@@ -46,9 +47,7 @@ double quantised(float x) { return std::lround(double(x) * 32767.0) / 32767.0; }
 
 TEST(SampleSynth, MakesTheSeventeenSamplesInLoadingOrderAsDesigned)
 {
-    const std::vector<std::string> order{"drive",   "gear",    "disk",    "flywheel", "jet",     "signal",
-                                         "linkage", "bite0",   "bite1",   "bite2",    "hammer0", "hammer1",
-                                         "hammer2", "scrape0", "scrape1", "thud0",    "thud1"};
+    const auto& order = clanktide::soundSampleNames;
     ASSERT_EQ(samples().size(), order.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
         const Sample& s = samples()[i];

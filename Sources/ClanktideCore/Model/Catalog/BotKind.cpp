@@ -1,5 +1,6 @@
 #include "ClanktideCore/Model/Catalog/BotKind.hpp"
 
+#include "ClanktideCore/Model/Enumeration.hpp"
 #include "ClanktideCore/Model/Gear/BattleGear.hpp"
 #include "Platform/Shell/KeyCodes.hpp"
 
@@ -35,17 +36,12 @@ std::string_view BotKind::rawValue() const { return ids[index()]; }
 
 std::optional<BotKind> BotKind::fromRawValue(std::string_view id)
 {
-    for (BotKind kind : allCases())
-        if (kind.rawValue() == id) return kind;
-    return std::nullopt;
+    return Enumeration::fromRawValue<BotKind>(id);
 }
 
 const std::array<BotKind, BotKind::count>& BotKind::allCases()
 {
-    static constexpr std::array<BotKind, count> cases{
-        kilnjaw,  slagbar, keel,      dropforge, wedge,     brasscap, triarch,   redshift,
-        splitjaw, rivet,   jackknife, mandible,  sawbridge, compass,  razorwake,
-    };
+    static constexpr auto cases = Enumeration::allCases<BotKind>();
     return cases;
 }
 

@@ -1,5 +1,7 @@
 #include "ClanktideCore/Model/Catalog/BotMechanism.hpp"
 
+#include "ClanktideCore/Model/Enumeration.hpp"
+
 #include <array>
 #include <cmath>
 
@@ -7,7 +9,7 @@ namespace clanktide {
 
 namespace {
 
-constexpr std::array<std::string_view, 10> names{
+constexpr std::array<std::string_view, BotMechanism::count> names{
     "shellSpinner", "triRotor",    "overheadBar",  "verticalFlywheel", "verticalBeater",
     "liftingPlate", "closingJaws", "sweepingSaws", "offsetSaw",        "undercutter",
 };
@@ -17,13 +19,17 @@ constexpr double liveCharge = 0.65;
 
 } // namespace
 
-std::string_view BotMechanism::rawValue() const { return names[static_cast<std::size_t>(value_)]; }
+std::string_view BotMechanism::rawValue() const { return names[index()]; }
 
 std::optional<BotMechanism> BotMechanism::fromRawValue(std::string_view name)
 {
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name) return BotMechanism{static_cast<Value>(i)};
-    return std::nullopt;
+    return Enumeration::fromRawValue<BotMechanism>(name);
+}
+
+const std::array<BotMechanism, BotMechanism::count>& BotMechanism::allCases()
+{
+    static constexpr auto cases = Enumeration::allCases<BotMechanism>();
+    return cases;
 }
 
 std::optional<BotMechanism::LiveWindow> BotMechanism::liveWindow() const

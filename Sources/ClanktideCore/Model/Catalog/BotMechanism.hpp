@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -29,11 +31,16 @@ public:
         double high = 0;
     };
 
+    static constexpr std::size_t count = 10;
+
     constexpr BotMechanism(Value value) : value_(value) {}
     constexpr operator Value() const { return value_; }
+    constexpr std::size_t index() const { return static_cast<std::size_t>(value_); }
 
     std::string_view rawValue() const;
+    // Exact names only.
     static std::optional<BotMechanism> fromRawValue(std::string_view name);
+    static const std::array<BotMechanism, count>& allCases();
 
     // The stroke window of the three stroke weapons; nothing for the spinners.
     std::optional<LiveWindow> liveWindow() const;

@@ -1,5 +1,6 @@
 #include "ClanktideCore/Model/Gear/BattleGear.hpp"
 
+#include "ClanktideCore/Model/Enumeration.hpp"
 #include "ClanktideCore/Model/Gear/SystemColors.hpp"
 
 namespace clanktide {
@@ -34,15 +35,12 @@ std::string_view BattleGear::rawValue() const { return gears[index()].name; }
 
 std::optional<BattleGear> BattleGear::fromRawValue(std::string_view name)
 {
-    for (BattleGear gear : allCases())
-        if (gear.rawValue() == name) return gear;
-    return std::nullopt;
+    return Enumeration::fromRawValue<BattleGear>(name);
 }
 
 const std::array<BattleGear, BattleGear::count>& BattleGear::allCases()
 {
-    static constexpr std::array<BattleGear, count> cases{flame,  missiles, shock, malware, laser, hook,
-                                                         weight, net,      oil,   saw,     drone};
+    static constexpr auto cases = Enumeration::allCases<BattleGear>();
     return cases;
 }
 

@@ -1,5 +1,6 @@
 #include "ClanktideCore/Model/Gear/DesktopPickup.hpp"
 
+#include "ClanktideCore/Model/Enumeration.hpp"
 #include "ClanktideCore/Model/Gear/SystemColors.hpp"
 
 namespace clanktide {
@@ -26,14 +27,12 @@ std::string_view DesktopPickup::rawValue() const { return pickups[index()].name;
 
 std::optional<DesktopPickup> DesktopPickup::fromRawValue(std::string_view name)
 {
-    for (DesktopPickup pickup : allCases())
-        if (pickup.rawValue() == name) return pickup;
-    return std::nullopt;
+    return Enumeration::fromRawValue<DesktopPickup>(name);
 }
 
 const std::array<DesktopPickup, DesktopPickup::count>& DesktopPickup::allCases()
 {
-    static constexpr std::array<DesktopPickup, count> cases{shield, power, clutter, cage, malware, xp};
+    static constexpr auto cases = Enumeration::allCases<DesktopPickup>();
     return cases;
 }
 
