@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <list>
 #include <unordered_map>
 
 namespace clanktide::MetalFace {
@@ -29,6 +30,40 @@ using platform::scene::Texture;
 namespace {
 
 double currentPointScale = 1;
+
+// Brushed textures by key, most recently used first.
+class TextureCache {
+public:
+    std::shared_ptr<const Texture> find(const std::string& key)
+    {
+        auto found = index_.find(key);
+        if (found == index_.end()) return nullptr;
+        entries_.splice(entries_.begin(), entries_, found->second);
+        return found->second->second;
+    }
+
+    void insert(std::string key, std::shared_ptr<const Texture> texture)
+    {
+        entries_.emplace_front(key, std::move(texture));
+        index_[std::move(key)] = entries_.begin();
+        if (entries_.size() > textureCacheCapacity) {
+            index_.erase(entries_.back().first);
+            entries_.pop_back();
+        }
+    }
+
+    std::size_t size() const { return entries_.size(); }
+
+private:
+    std::list<std::pair<std::string, std::shared_ptr<const Texture>>> entries_;
+    std::unordered_map<std::string, decltype(entries_)::iterator> index_;
+};
+
+TextureCache& textureCache()
+{
+    static TextureCache cache;
+    return cache;
+}
 
 // Beyond this a baked bitmap would be no sensible screen part.
 constexpr double largestBakedSide = 8192;
@@ -60,7 +95,11 @@ std::shared_ptr<const Texture> transparentTexture() { return Texture::fromBitmap
 
 double pointScale() { return currentPointScale; }
 
-void setPointScale(double scale) { currentPointScale = scale; }
+PointScale::PointScale(double scale) : previous_(currentPointScale) { currentPointScale = scale; }
+
+PointScale::~PointScale() { currentPointScale = previous_; }
+
+std::size_t cachedTextureCount() { return textureCache().size(); }
 
 RGB RGB::of(Color color) { return {color.red, color.green, color.blue}; }
 
@@ -75,9 +114,8 @@ std::string textureKey(Size size, Color base, Color streak, BrushAxis along)
 
 std::shared_ptr<const Texture> linearTexture(Size size, Color base, Color streak, BrushAxis along)
 {
-    static std::unordered_map<std::string, std::shared_ptr<const Texture>> textures;
     std::string key = textureKey(size, base, streak, along);
-    if (auto found = textures.find(key); found != textures.end()) return found->second;
+    if (auto found = textureCache().find(key)) return found;
 
     int width = bakedPixels(std::max(size.width, 2.0));
     int height = bakedPixels(std::max(size.height, 2.0));
@@ -88,7 +126,7 @@ std::shared_ptr<const Texture> linearTexture(Size size, Color base, Color streak
     std::fill(bitmap.data(), bitmap.data() + size_t(width) * height, fill);
     surfaceGrain(bitmap, width, height, along);
     auto texture = Texture::fromBitmap(std::move(bitmap));
-    textures.emplace(std::move(key), texture);
+    textureCache().insert(std::move(key), texture);
     return texture;
 }
 

@@ -9,6 +9,7 @@
 #include "Platform/Scene/SpriteNode.hpp"
 #include "Platform/Scene/Texture.hpp"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,10 +25,27 @@ namespace MetalFace {
 // Pixels per point of every baked bitmap.
 inline constexpr double bakeScale = 2;
 
-// The drawing scale in which insets and rims are given; whoever draws at another scale sets it
-// around the drawing and restores it.
+// The drawing scale in which insets and rims are given, 1 unless a `PointScale` is alive.
 double pointScale();
-void setPointScale(double scale);
+
+// Draws at another scale while it lives: the scale it replaced comes back when it ends, so nested
+// drawings restore each other's scale.
+class PointScale {
+public:
+    explicit PointScale(double scale);
+    ~PointScale();
+    PointScale(const PointScale&) = delete;
+    PointScale& operator=(const PointScale&) = delete;
+
+private:
+    double previous_;
+};
+
+// How many brushed textures stay cached; the least recently used one goes first beyond it. The
+// arena's machines use a few dozen sizes and colours.
+inline constexpr std::size_t textureCacheCapacity = 256;
+// Brushed textures currently cached.
+std::size_t cachedTextureCount();
 
 // The grain direction of a brushed texture: vertical streaks run up and down (cells 12 points
 // across x, 40 along y); horizontal ones, for wide plates, run along x.
@@ -44,6 +62,7 @@ std::string textureKey(platform::geometry::Size size, platform::graphics::Color 
                        platform::graphics::Color streak, BrushAxis along);
 
 // The cached brushed texture for a size in points. The streak colour takes part in the key only.
+// Textures are shared: a texture evicted from the cache lives on in the nodes that show it.
 std::shared_ptr<const platform::scene::Texture> linearTexture(platform::geometry::Size size,
                                                               platform::graphics::Color base,
                                                               platform::graphics::Color streak,

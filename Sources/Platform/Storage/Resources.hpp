@@ -17,7 +17,7 @@ std::vector<std::filesystem::path> resourceFolders();
 std::optional<std::filesystem::path> findResource(std::string_view relativePath);
 std::optional<std::filesystem::path> findResource(std::string_view relativePath,
                                                   const std::vector<std::filesystem::path>& folders);
-// The resource `name`.`extension` in `subdirectory`, as the design names them.
+// The resource `name`.`extension` in `subdirectory`, as the game names them.
 std::optional<std::filesystem::path> findResource(std::string_view name, std::string_view extension,
                                                   std::string_view subdirectory);
 

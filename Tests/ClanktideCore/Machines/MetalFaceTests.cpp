@@ -67,6 +67,24 @@ TEST(MetalFace, BrushedTexturesAreCachedByKeyAndTheStreakOnlyKeys)
               0u);
 }
 
+TEST(MetalFace, TextureCacheIsBoundedAndKeepsTheRecentlyUsed)
+{
+    const Color base = Color::rgb(0.3, 0.5, 0.7);
+    auto kept = MetalFace::linearTexture({3, 3}, base, Color::white(), MetalFace::BrushAxis::vertical);
+    std::weak_ptr<const platform::scene::Texture> oldest;
+    for (std::size_t i = 0; i < MetalFace::textureCacheCapacity + 40; ++i) {
+        auto texture = MetalFace::linearTexture({4 + double(i), 3}, base, Color::white(),
+                                                MetalFace::BrushAxis::vertical);
+        if (i == 0) oldest = texture;
+        // Used again on every round, so it never becomes the oldest.
+        EXPECT_EQ(MetalFace::linearTexture({3, 3}, base, Color::white(), MetalFace::BrushAxis::vertical),
+                  kept);
+    }
+    EXPECT_EQ(MetalFace::cachedTextureCount(), MetalFace::textureCacheCapacity);
+    // Only the cache held the oldest of the others, and it let go.
+    EXPECT_TRUE(oldest.expired());
+}
+
 TEST(MetalFace, BakesAtTwicePointSizeAndAtLeastTwoPoints)
 {
     struct Case {
@@ -148,7 +166,6 @@ TEST(MetalLighting, ShaderCarriesItsFourUniformsInOrder)
 
 TEST(WorldLitPlate, KeepsTheBrightRimTowardsTheUpperLeftOfTheScreen)
 {
-    MetalFace::setPointScale(1);
     auto plate = MetalFace::litPlate(Path::rect({-10, -4, 20, 8}), Color::grey(0.5), Color::white(),
                                      MetalFace::BrushAxis::horizontal);
     double r = plate->rim();
@@ -180,10 +197,16 @@ TEST(WorldLitPlate, KeepsTheBrightRimTowardsTheUpperLeftOfTheScreen)
 
 TEST(WorldLitPlate, LitPlateFollowsThePointScale)
 {
-    MetalFace::setPointScale(1.5);
-    auto plate = MetalFace::litPlate(Path::rect({0, 0, 40, 20}), Color::grey(0.5), Color::white(),
-                                     MetalFace::BrushAxis::horizontal);
-    MetalFace::setPointScale(1);
+    std::shared_ptr<WorldLitPlate> plate;
+    {
+        MetalFace::PointScale scale(1.5);
+        {
+            MetalFace::PointScale inner(3);
+        }
+        plate = MetalFace::litPlate(Path::rect({0, 0, 40, 20}), Color::grey(0.5), Color::white(),
+                                    MetalFace::BrushAxis::horizontal);
+    }
+    EXPECT_EQ(MetalFace::pointScale(), 1);
     EXPECT_DOUBLE_EQ(plate->rim(), 2.4);
     EXPECT_EQ(uniformValue(*plate->surfaceShader(), "u_partSize"), 40);
     EXPECT_DOUBLE_EQ(uniformValue(*plate->surfaceShader(), "u_depth"), 2.4);

@@ -28,7 +28,7 @@ struct Expected {
     double shortest, longest; // seconds
 };
 
-const std::map<std::string, Expected>& designed()
+const std::map<std::string, Expected>& expectedShapes()
 {
     static const std::map<std::string, Expected> table{
         {"drive", {true, 1, 2}},          {"gear", {true, 1, 2}},         {"disk", {true, 1, 2}},
@@ -45,7 +45,7 @@ double quantised(float x) { return std::lround(double(x) * 32767.0) / 32767.0; }
 
 } // namespace
 
-TEST(SampleSynth, MakesTheSeventeenSamplesInLoadingOrderAsDesigned)
+TEST(SampleSynth, MakesTheSeventeenSamplesInLoadingOrder)
 {
     const auto& order = clanktide::soundSampleNames;
     ASSERT_EQ(samples().size(), order.size());
@@ -53,7 +53,7 @@ TEST(SampleSynth, MakesTheSeventeenSamplesInLoadingOrderAsDesigned)
         const Sample& s = samples()[i];
         SCOPED_TRACE(s.name);
         EXPECT_EQ(s.name, order[i]);
-        const Expected& e = designed().at(s.name);
+        const Expected& e = expectedShapes().at(s.name);
         const double seconds = double(s.samples.size()) / sampleRate;
         EXPECT_EQ(s.loops, e.loops);
         EXPECT_GE(seconds, e.shortest);

@@ -17,7 +17,7 @@ struct WheelSpot {
     double radius;
 };
 
-// The hand-built machines' wheels. Slagbar's sit at radius 36.72, 30° either side of its x axis;
+// The legacy machines' wheels. Slagbar's sit at radius 36.72, 30° either side of its x axis;
 // they are written out because computing them misses 18.36 in the last bit and splits the axles.
 std::vector<WheelSpot> legacyWheelSpots(BotKind kind)
 {

@@ -56,7 +56,8 @@ public:
     // The legacy machine picked by a top-row digit key during play.
     static std::optional<BotKind> from(std::uint16_t numberKey);
 
-    // The first five machines have hand-written shapes; the other ten are built from blueprints.
+    // The first five machines are the legacy ones, whose shapes are written out per machine; the other
+    // ten are built from blueprints.
     constexpr bool isLegacy() const { return index() < 5; }
     // The machine's blueprint, kept for the process; null for the legacy machines.
     const BotBlueprint* blueprint() const;

@@ -48,7 +48,7 @@ public:
     // Wheels, primary, then the flame host and port of a flame machine.
     const std::vector<BotDamageComponent>& components() const { return components_; }
     const std::optional<BotFlamePort>& flamePort() const { return flamePort_; }
-    // The blueprint's hulls; none for the hand-built machines, whose collision material stands in.
+    // The blueprint's hulls; none for the legacy machines, whose collision material stands in.
     const std::optional<PolygonList>& healthyBodyHulls() const { return healthyBodyHulls_; }
     const std::optional<PolygonList>& healthyOcclusionHulls() const { return healthyOcclusionHulls_; }
 

@@ -56,7 +56,7 @@ const Polygon& zonePolygon(BotKind kind, const std::string& id)
 }
 
 // The occlusion hulls that hide tyres: those still attached, the wheels' own excepted. Indices
-// into the healthy list; none for a hand-built machine, whose whole occlusion set hides its tyres.
+// into the healthy list; none for a legacy machine, whose whole occlusion set hides its tyres.
 std::optional<std::vector<int>> tyreOccluderIndices(const BotDamageGeometry& geometry,
                                                     const BotDamageGeometry::DetachedIDs& detached)
 {
@@ -203,7 +203,7 @@ PolygonList body(const CombatantSystemsState& state)
     if (std::optional<PolygonList> active = geometry.activeBodyHulls(state.detachedComponentIDs))
         return std::move(*active);
     if (const BotBlueprint* blueprint = state.kind.blueprint()) return blueprint->hulls();
-    // A hand-built machine collides with its occlusion set.
+    // A legacy machine collides with its occlusion set.
     return BotMaterial::hulls(state.kind, true);
 }
 

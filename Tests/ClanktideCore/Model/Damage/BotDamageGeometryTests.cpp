@@ -138,7 +138,7 @@ TEST(BotDamageGeometry, ZoneIdsAreUniqueWithinEachMachine)
 
 TEST(BotDamageGeometry, WheelTyresFollowTheWheels)
 {
-    // Hand-built machines get a circle of the rolling radius and keep no hulls.
+    // Legacy machines get a circle of the rolling radius and keep no hulls.
     const BotDamageGeometry& kilnjaw = BotDamageGeometry::of(BotKind::kilnjaw);
     ASSERT_EQ(kilnjaw.wheels().size(), 6u);
     for (const BotDamageComponent& wheel : kilnjaw.wheels()) {
