@@ -1,9 +1,7 @@
 #include "Platform/Render/Atlas.hpp"
 
-#include "Platform/Render/GlApi.hpp"
-#include "Platform/Render/ShaderSource.hpp"
-
 #include <algorithm>
+#include <utility>
 
 namespace platform::render {
 
@@ -13,15 +11,6 @@ namespace {
 constexpr int classes[] = {8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256};
 
 } // namespace
-
-Atlas::~Atlas()
-{
-    if (pages_.empty() || !QOpenGLContext::currentContext()) return;
-    if (RenderContext::shared().generation() != generation_) return;
-    auto& f = gl::functions();
-    for (auto& page : pages_)
-        f.glDeleteTextures(1, &page.texture);
-}
 
 int Atlas::classOf(int side)
 {
@@ -45,18 +34,9 @@ bool Atlas::addShelf(Class c)
         }
     }
     if (int(pages_.size()) >= maxPages) return false;
-    auto& f = gl::functions();
     Page page;
-    f.glGenTextures(1, &page.texture);
-    f.glActiveTexture(GL_TEXTURE0 + shader_source::uploadUnit);
-    f.glBindTexture(GL_TEXTURE_2D, page.texture);
-    f.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pageSize, pageSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    generation_ = RenderContext::shared().generation();
-    pages_.push_back(page);
+    page.image.allocate(pageSize, pageSize, gpu::ImageFilter::linear);
+    pages_.push_back(std::move(page));
     return addShelf(c);
 }
 
@@ -102,11 +82,7 @@ void Atlas::upload(AtlasCell& cell, const graphics::Bitmap& image, bool repeatEd
         std::copy_n(&staging_[size_t(rw)], rw, &staging_[0]);
         std::copy_n(&staging_[size_t(h) * rw], rw, &staging_[size_t(h + 1) * rw]);
     }
-    auto& f = gl::functions();
-    f.glActiveTexture(GL_TEXTURE0 + shader_source::uploadUnit);
-    f.glBindTexture(GL_TEXTURE_2D, pages_[size_t(cell.page)].texture);
-    f.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    f.glTexSubImage2D(GL_TEXTURE_2D, 0, cell.x, cell.y, rw, rh, GL_RGBA, GL_UNSIGNED_BYTE, staging_.data());
+    pages_[size_t(cell.page)].image.write(cell.x, cell.y, rw, rh, staging_.data());
 }
 
 geometry::Rect Atlas::unitRect(const AtlasCell& cell)

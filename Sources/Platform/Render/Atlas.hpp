@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Platform/Geometry/Rect.hpp"
+#include "Platform/Gpu/GpuImage.hpp"
 #include "Platform/Graphics/Bitmap.hpp"
 
-#include <cstdint>
 #include <map>
 #include <optional>
 #include <utility>
@@ -31,7 +31,6 @@ public:
     static constexpr int maxImageSide = 254;
 
     Atlas() = default;
-    ~Atlas();
     Atlas(const Atlas&) = delete;
     Atlas& operator=(const Atlas&) = delete;
 
@@ -45,16 +44,16 @@ public:
     // repeated, or transparent.
     void upload(AtlasCell& cell, const graphics::Bitmap& image, bool repeatEdges);
 
-    unsigned pageTexture(int page) const { return pages_[size_t(page)].texture; }
+    unsigned pageTexture(int page) const { return pages_[size_t(page)].image.name(); }
     // The image's part of its page, in texture coordinates (y up).
     static geometry::Rect unitRect(const AtlasCell& cell);
 
-    // Forgets every page without deleting it (its context is gone).
+    // Forgets every page and cell (the context that held them is gone).
     void abandon();
 
 private:
     struct Page {
-        unsigned texture = 0;
+        gpu::GpuImage image;
         int usedHeight = 0;
     };
     struct Shelf {
@@ -68,7 +67,6 @@ private:
     std::vector<Page> pages_;
     std::map<Class, std::vector<Shelf>> shelves_;
     std::map<Class, std::vector<AtlasCell>> free_;
-    std::uint64_t generation_ = 0;
     std::vector<graphics::Pixel> staging_;
 };
 

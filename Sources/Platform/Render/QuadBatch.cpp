@@ -1,26 +1,17 @@
 #include "Platform/Render/QuadBatch.hpp"
 
-#include "Platform/Render/GlApi.hpp"
+#include "Private/Gl.hpp"
 
 #include <cstddef>
 
 namespace platform::render {
 
-QuadBatch::~QuadBatch()
-{
-    // The context is kept for the process; a batch dies with its renderer while it is alive.
-    if (!vertexArray_ || !QOpenGLContext::currentContext()) return;
-    auto& f = gl::functions();
-    f.glDeleteVertexArrays(1, &vertexArray_);
-    f.glDeleteBuffers(bufferCount, buffers_);
-    f.glDeleteBuffers(1, &indexBuffer_);
-}
-
 void QuadBatch::abandon()
 {
-    vertexArray_ = indexBuffer_ = 0;
+    vertexArray_.reset();
+    indexBuffer_.reset();
     for (int i = 0; i < bufferCount; ++i)
-        buffers_[i] = 0, capacity_[i] = 0;
+        buffers_[i].reset(), capacity_[i] = 0;
     indexCapacity_ = 0;
 }
 
@@ -28,15 +19,16 @@ void QuadBatch::ensureObjects(size_t quads)
 {
     auto& f = gl::functions();
     if (!vertexArray_) {
-        f.glGenVertexArrays(1, &vertexArray_);
-        f.glGenBuffers(bufferCount, buffers_);
-        f.glGenBuffers(1, &indexBuffer_);
-        f.glBindVertexArray(vertexArray_);
+        vertexArray_ = gpu::GpuObject(gpu::GpuObjectType::vertexArray);
+        for (auto& buffer : buffers_)
+            buffer = gpu::GpuObject(gpu::GpuObjectType::buffer);
+        indexBuffer_ = gpu::GpuObject(gpu::GpuObjectType::buffer);
+        f.glBindVertexArray(vertexArray_.name());
         for (int i = 0; i < 6; ++i)
             f.glEnableVertexAttribArray(GLuint(i));
-        f.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+        f.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_.name());
     }
-    f.glBindVertexArray(vertexArray_);
+    f.glBindVertexArray(vertexArray_.name());
     if (quads > indexCapacity_) {
         size_t capacity = std::max<size_t>(indexCapacity_ * 2, std::max<size_t>(quads, 1024));
         std::vector<std::uint32_t> indices;
@@ -45,7 +37,7 @@ void QuadBatch::ensureObjects(size_t quads)
             std::uint32_t o = q * 4;
             indices.insert(indices.end(), {o, o + 1, o + 2, o + 2, o + 1, o + 3});
         }
-        f.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+        f.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_.name());
         f.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(std::uint32_t)),
                        indices.data(), GL_STATIC_DRAW);
         indexCapacity_ = capacity;
@@ -57,7 +49,7 @@ void QuadBatch::upload()
     ensureObjects(std::max<size_t>(quadCount(), 1));
     auto& f = gl::functions();
     current_ = (current_ + 1) % bufferCount;
-    f.glBindBuffer(GL_ARRAY_BUFFER, buffers_[current_]);
+    f.glBindBuffer(GL_ARRAY_BUFFER, buffers_[current_].name());
     size_t bytes = vertices_.size() * sizeof(QuadVertex);
     if (bytes > capacity_[current_]) {
         capacity_[current_] = std::max(bytes, capacity_[current_] * 2);
@@ -81,7 +73,7 @@ void QuadBatch::draw(size_t first, size_t count)
 {
     if (!count) return;
     auto& f = gl::functions();
-    f.glBindVertexArray(vertexArray_);
+    f.glBindVertexArray(vertexArray_.name());
     // The vertex range spares the driver a scan of the indices for it.
     f.glDrawRangeElements(GL_TRIANGLES, GLuint(first * 4), GLuint((first + count) * 4 - 1),
                           GLsizei(count * 6), GL_UNSIGNED_INT,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Gpu/GpuObject.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -24,7 +26,6 @@ struct QuadVertex {
 class QuadBatch {
 public:
     QuadBatch() = default;
-    ~QuadBatch();
     QuadBatch(const QuadBatch&) = delete;
     QuadBatch& operator=(const QuadBatch&) = delete;
 
@@ -49,7 +50,7 @@ public:
     // How many draw calls flush has made.
     std::uint64_t drawCalls() const { return drawCalls_; }
 
-    // Forgets GPU objects without deleting them (their context is gone).
+    // Forgets its GPU objects (the context that held them is gone).
     void abandon();
 
 private:
@@ -60,11 +61,11 @@ private:
     static constexpr int bufferCount = 3;
 
     std::vector<QuadVertex> vertices_;
-    unsigned vertexArray_ = 0;
-    unsigned buffers_[bufferCount] = {};
+    gpu::GpuObject vertexArray_;
+    gpu::GpuObject buffers_[bufferCount];
     size_t capacity_[bufferCount] = {};
     int current_ = 0;
-    unsigned indexBuffer_ = 0;
+    gpu::GpuObject indexBuffer_;
     size_t indexCapacity_ = 0;
     std::uint64_t drawCalls_ = 0;
 };

@@ -1,11 +1,13 @@
 #include "Platform/Render/Renderer.hpp"
 
+#include "Platform/Gpu/GpuContext.hpp"
+#include "Platform/Gpu/GpuError.hpp"
+#include "Platform/Gpu/GpuImage.hpp"
+#include "Platform/Gpu/RenderTarget.hpp"
+#include "Platform/Gpu/WindowSurface.hpp"
 #include "Platform/Render/Atlas.hpp"
-#include "Platform/Render/GlApi.hpp"
 #include "Platform/Render/LabelRaster.hpp"
 #include "Platform/Render/QuadBatch.hpp"
-#include "Platform/Render/RenderError.hpp"
-#include "Platform/Render/RenderTarget.hpp"
 #include "Platform/Render/ShaderCache.hpp"
 #include "Platform/Render/ShaderSource.hpp"
 #include "Platform/Render/ShapeRaster.hpp"
@@ -19,6 +21,7 @@
 #include "Platform/Scene/SpriteNode.hpp"
 #include "Platform/Scene/Texture.hpp"
 #include "Platform/Scene/Uniform.hpp"
+#include "Private/Gl.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -55,55 +58,12 @@ double deviceScaleOf(const AffineTransform& t)
     return std::max(std::hypot(t.a, t.b), std::hypot(t.c, t.d));
 }
 
-// A GL texture of the shared context, deleted with its owner unless the context was lost.
-struct GlTexture {
-    unsigned name = 0;
-    std::uint64_t generation = 0;
-    int width = 0, height = 0;
-
-    GlTexture() = default;
-    GlTexture(const GlTexture&) = delete;
-    GlTexture& operator=(const GlTexture&) = delete;
-    ~GlTexture()
-    {
-        if (name && RenderContext::shared().generation() == generation && QOpenGLContext::currentContext())
-            gl::functions().glDeleteTextures(1, &name);
-    }
-
-    void upload(const graphics::Bitmap& bitmap, bool linear)
-    {
-        auto& f = gl::functions();
-        if (!name) {
-            f.glGenTextures(1, &name);
-            generation = RenderContext::shared().generation();
-        }
-        f.glActiveTexture(GL_TEXTURE0 + shader_source::uploadUnit);
-        f.glBindTexture(GL_TEXTURE_2D, name);
-        f.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        // Bitmap rows start at the bottom, as GL's do: no flip.
-        if (bitmap.width() == width && bitmap.height() == height) {
-            f.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
-                              bitmap.data());
-        } else {
-            width = bitmap.width();
-            height = bitmap.height();
-            f.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                           bitmap.data());
-        }
-        GLint mode = linear ? GL_LINEAR : GL_NEAREST;
-        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mode);
-        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mode);
-        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
-};
-
 // An image on the GPU: in an atlas cell when it is small and linear-filtered, so it batches
 // with its neighbours; otherwise in a texture of its own.
 struct Placed {
     Atlas* atlas = nullptr;
     AtlasCell cell;
-    GlTexture own;
+    gpu::GpuImage own;
 
     Placed() = default;
     Placed(const Placed&) = delete;
@@ -131,9 +91,9 @@ struct Placed {
         if (atlas)
             atlas->upload(cell, image, repeatEdges);
         else
-            own.upload(image, linear);
+            own.upload(image, linear ? gpu::ImageFilter::linear : gpu::ImageFilter::nearest);
     }
-    unsigned texture() const { return atlas ? atlas->pageTexture(cell.page) : own.name; }
+    unsigned texture() const { return atlas ? atlas->pageTexture(cell.page) : own.name(); }
     Rect unitRect() const { return atlas ? Atlas::unitRect(cell) : Rect{0, 0, 1, 1}; }
 };
 
@@ -234,7 +194,7 @@ struct ImageSlot {
 
 // Everything that forces a new draw call when it changes.
 struct BatchState {
-    ShaderProgram* program = nullptr;
+    gpu::Program* program = nullptr;
     const scene::Shader* shader = nullptr; // its uniforms are per node
     unsigned texture = 0;
     unsigned coverage = 0;
@@ -308,9 +268,9 @@ struct Renderer::Impl {
     std::unordered_map<std::uint64_t, std::weak_ptr<Coverage>> coverages;
     std::unordered_map<const Node*, LabelSlot> labels;
     std::unordered_map<std::uint64_t, ImageSlot> images;
-    std::unordered_map<std::uint64_t, ShaderProgram*> programs;                       // by shader id
-    std::unordered_map<ShaderProgram*, std::pair<std::uint64_t, float>> programFrame; // time set, mask
-    GlTexture white;
+    std::unordered_map<std::uint64_t, gpu::Program*> programs;                       // by shader id
+    std::unordered_map<gpu::Program*, std::pair<std::uint64_t, float>> programFrame; // time set, mask
+    gpu::GpuImage white;
 
     // The frame being recorded.
     AffineTransform toPixels;
@@ -330,7 +290,7 @@ struct Renderer::Impl {
     void apply(const BatchState& want, const BatchState& applied, bool valid);
     void sweep();
 
-    ShaderProgram* programFor(const std::shared_ptr<scene::Shader>& shader, NodeKind kind);
+    gpu::Program* programFor(const std::shared_ptr<scene::Shader>& shader, ProgramKind kind);
     ImageSlot* image(const scene::Texture& texture);
     const Coverage* coverageFor(const scene::ShapeNode& shape, double scale);
     // The shape's key when it must be rasterised for this frame, none when a raster it can use exists.
@@ -353,7 +313,7 @@ struct Renderer::Impl {
 
 void Renderer::Impl::beginFrame()
 {
-    auto& context = RenderContext::shared();
+    auto& context = gpu::GpuContext::shared();
     if (context.generation() != generation) {
         // Everything GL held died with the old context: forget it (nothing is deleted, as the
         // names belong to an older generation).
@@ -366,14 +326,13 @@ void Renderer::Impl::beginFrame()
         atlas.abandon();
         shaders.abandon();
         batch.abandon();
-        white.name = 0;
-        white.width = white.height = 0;
+        white.reset();
         generation = context.generation();
     }
-    if (!white.name) {
+    if (white.isEmpty()) {
         graphics::Bitmap one(1, 1);
         one.at(0, 0) = {255, 255, 255, 255};
-        white.upload(one, false);
+        white.upload(one, gpu::ImageFilter::nearest);
     }
     ++frame;
     stats = {};
@@ -475,13 +434,13 @@ void Renderer::Impl::recordCrop(int crop)
     commands.push_back({Command::Op::stencilUse, {}, 0, 0, depth});
 }
 
-ShaderProgram* Renderer::Impl::programFor(const std::shared_ptr<scene::Shader>& shader, NodeKind kind)
+gpu::Program* Renderer::Impl::programFor(const std::shared_ptr<scene::Shader>& shader, ProgramKind kind)
 {
     if (!shader) return &shaders.builtin(kind);
     std::uint64_t key = shader->id() * 4 + std::uint64_t(kind);
     auto found = programs.find(key);
     if (found != programs.end()) return found->second;
-    ShaderProgram* program = shaders.program(shader->source(), kind);
+    gpu::Program* program = shaders.program(shader->source(), kind);
     // A failed source was reported once by the cache; its nodes draw with the built-in shading.
     if (!program) program = &shaders.builtin(kind);
     programs.emplace(key, program);
@@ -649,7 +608,7 @@ void Renderer::Impl::recordItem(const DrawItem& item)
     base.alpha = float(item.alpha);
     BatchState want;
     want.blend = item.blendMode;
-    want.texture = white.name;
+    want.texture = white.name();
     want.mask = masking;
     Rect unit{0, 0, 1, 1};
     ++stats.items;
@@ -667,7 +626,7 @@ void Renderer::Impl::recordItem(const DrawItem& item)
         base.a = float(color.alpha);
         base.blendFactor = float(std::clamp(sprite.colorBlendFactor(), 0.0, 1.0));
         Rect sample = unit;
-        auto kind = NodeKind::color;
+        auto kind = ProgramKind::color;
         if (const auto& texture = sprite.texture()) {
             ImageSlot* slot = image(*texture);
             if (!slot) return;
@@ -675,7 +634,7 @@ void Renderer::Impl::recordItem(const DrawItem& item)
             Rect placed = slot->placed.unitRect(), r = texture->textureRect();
             sample = {placed.minX() + r.minX() * placed.width(), placed.minY() + r.minY() * placed.height(),
                       r.width() * placed.width(), r.height() * placed.height()};
-            kind = NodeKind::texture;
+            kind = ProgramKind::texture;
         } else if (color.alpha <= 0 && !sprite.shader()) {
             break;
         }
@@ -698,7 +657,7 @@ void Renderer::Impl::recordItem(const DrawItem& item)
             base.sa = float(stroke.alpha);
         }
         want.coverage = coverage->placed.texture();
-        want.program = programFor(shape.fillShader(), NodeKind::shape);
+        want.program = programFor(shape.fillShader(), ProgramKind::shape);
         want.shader = shape.fillShader().get();
         recordQuad(m, coverage->bounds, coverage->placed.unitRect(), coverage->pathBox, want, base);
         return;
@@ -715,7 +674,7 @@ void Renderer::Impl::recordItem(const DrawItem& item)
         base.alpha *= float(color.alpha);
         base.blendFactor = 1;
         want.texture = slot->placed.texture();
-        want.program = &shaders.builtin(NodeKind::texture);
+        want.program = &shaders.builtin(ProgramKind::texture);
         recordQuad(m, slot->bounds, slot->placed.unitRect(), slot->bounds, want, base);
         return;
     }
@@ -802,7 +761,7 @@ void Renderer::Impl::apply(const BatchState& want, const BatchState& applied, bo
 {
     auto& f = gl::functions();
     bool newProgram = !valid || want.program != applied.program;
-    if (newProgram) f.glUseProgram(want.program->id());
+    if (newProgram) f.glUseProgram(want.program->name());
     auto& [timeFrame, threshold] = programFrame[want.program];
     if (timeFrame != frame) {
         float seconds = std::chrono::duration<float>(Clock::now() - start).count();
@@ -821,7 +780,7 @@ void Renderer::Impl::apply(const BatchState& want, const BatchState& applied, bo
     }
     if (!valid || want.coverage != applied.coverage) {
         f.glActiveTexture(GL_TEXTURE0 + shader_source::coverageUnit);
-        f.glBindTexture(GL_TEXTURE_2D, want.coverage ? want.coverage : white.name);
+        f.glBindTexture(GL_TEXTURE_2D, want.coverage ? want.coverage : white.name());
     }
     // A node's own uniforms are set with every draw of it: they may change between frames.
     if (!want.shader) return;
@@ -848,7 +807,7 @@ void Renderer::Impl::apply(const BatchState& want, const BatchState& applied, bo
             auto found = texture ? images.find(texture->imageId()) : images.end();
             f.glActiveTexture(GL_TEXTURE0 + unit);
             f.glBindTexture(GL_TEXTURE_2D,
-                            found != images.end() ? found->second.placed.texture() : white.name);
+                            found != images.end() ? found->second.placed.texture() : white.name());
             f.glUniform1i(at, unit++);
             break;
         }
@@ -867,14 +826,14 @@ void Renderer::Impl::sweep()
     if (programs.size() > 4096) programs.clear();
 }
 
-Renderer::Renderer() : impl_(std::make_unique<Impl>()) { RenderContext::shared().makeCurrent(); }
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) { gpu::GpuContext::shared().makeCurrent(); }
 
 Renderer::~Renderer()
 {
     // GL objects are deleted while the context is current.
     try {
-        RenderContext::shared().makeCurrent();
-    } catch (const RenderError&) {
+        gpu::GpuContext::shared().makeCurrent();
+    } catch (const gpu::GpuError&) {
     }
 }
 
@@ -882,48 +841,60 @@ ShaderCache& Renderer::shaders() { return impl_->shaders; }
 
 const FrameStats& Renderer::lastFrame() const { return impl_->stats; }
 
-void Renderer::render(const scene::Scene& scene, RenderTarget& target)
+void Renderer::render(const scene::Scene& scene, gpu::RenderTarget& target)
 {
-    RenderContext::shared().makeCurrent();
+    gpu::GpuContext::shared().makeCurrent();
     impl_->beginFrame();
     auto began = Clock::now();
     impl_->list.build(scene);
     impl_->stats.buildSeconds = std::chrono::duration<double>(Clock::now() - began).count();
     double s = target.backingScale();
     auto view = scene.viewTransform(target.pointSize()).concatenating(AffineTransform::scale(s, s));
-    impl_->draw(target.framebuffer(), target.pixelWidth(), target.pixelHeight(), view,
+    impl_->draw(target.framebuffer().name, target.pixelWidth(), target.pixelHeight(), view,
                 scene.backgroundColor());
 }
 
-void Renderer::render(const scene::Node& root, const AffineTransform& rootTransform, RenderTarget& target)
+void Renderer::render(const scene::Node& root, const AffineTransform& rootTransform,
+                      gpu::RenderTarget& target)
 {
-    RenderContext::shared().makeCurrent();
+    gpu::GpuContext::shared().makeCurrent();
     impl_->beginFrame();
     auto began = Clock::now();
     impl_->list.build(root, rootTransform);
     impl_->stats.buildSeconds = std::chrono::duration<double>(Clock::now() - began).count();
     double s = target.backingScale();
-    impl_->draw(target.framebuffer(), target.pixelWidth(), target.pixelHeight(), AffineTransform::scale(s, s),
-                graphics::Color::clear());
+    impl_->draw(target.framebuffer().name, target.pixelWidth(), target.pixelHeight(),
+                AffineTransform::scale(s, s), graphics::Color::clear());
 }
 
-void Renderer::renderToFramebuffer(const scene::Scene& scene, unsigned framebuffer, int pixelWidth,
-                                   int pixelHeight, double backingScale)
+void Renderer::present(const scene::Scene* scene, gpu::WindowSurface& surface)
 {
-    if (pixelWidth < 1 || pixelHeight < 1 || !(backingScale > 0) || !std::isfinite(backingScale)) return;
-    impl_->beginFrame();
-    auto began = Clock::now();
-    impl_->list.build(scene);
-    impl_->stats.buildSeconds = std::chrono::duration<double>(Clock::now() - began).count();
-    geometry::Size points{pixelWidth / backingScale, pixelHeight / backingScale};
-    auto view = scene.viewTransform(points).concatenating(AffineTransform::scale(backingScale, backingScale));
-    impl_->draw(framebuffer, pixelWidth, pixelHeight, view, scene.backgroundColor());
+    gpu::Framebuffer target = surface.beginFrame();
+    if (scene) {
+        double scale = target.backingScale;
+        if (target.pixelWidth >= 1 && target.pixelHeight >= 1 && scale > 0 && std::isfinite(scale)) {
+            impl_->beginFrame();
+            auto began = Clock::now();
+            impl_->list.build(*scene);
+            impl_->stats.buildSeconds = std::chrono::duration<double>(Clock::now() - began).count();
+            auto view =
+                scene->viewTransform(target.pointSize()).concatenating(AffineTransform::scale(scale, scale));
+            impl_->draw(target.name, target.pixelWidth, target.pixelHeight, view, scene->backgroundColor());
+        }
+    } else {
+        auto& f = gl::functions();
+        f.glBindFramebuffer(GL_FRAMEBUFFER, target.name);
+        f.glViewport(0, 0, target.pixelWidth, target.pixelHeight);
+        f.glClearColor(0, 0, 0, 1);
+        f.glClear(GL_COLOR_BUFFER_BIT);
+    }
+    surface.present();
 }
 
 graphics::Bitmap Renderer::snapshot(const scene::Scene& scene, int pixelWidth, int pixelHeight,
                                     double backingScale)
 {
-    RenderTarget target(pixelWidth, pixelHeight, backingScale);
+    gpu::RenderTarget target(pixelWidth, pixelHeight, backingScale);
     render(scene, target);
     return target.readBack();
 }
@@ -933,10 +904,10 @@ std::shared_ptr<scene::Texture> Renderer::textureFromNode(const scene::Node& nod
     Rect frame = node.accumulatedFrame(node);
     if (frame.isEmpty() || !std::isfinite(frame.width()) || !std::isfinite(frame.height())) return nullptr;
     if (!(scale > 0) || !std::isfinite(scale))
-        throw RenderError(RenderErrorCode::badTargetSize, "texture scale " + std::to_string(scale));
+        throw gpu::GpuError(gpu::GpuErrorCode::badTargetSize, "texture scale " + std::to_string(scale));
     int pw = int(std::ceil(frame.width() * scale - 1e-9));
     int ph = int(std::ceil(frame.height() * scale - 1e-9));
-    RenderTarget target(std::max(pw, 1), std::max(ph, 1), scale);
+    gpu::RenderTarget target(std::max(pw, 1), std::max(ph, 1), scale);
     render(node, AffineTransform::translation(-frame.minX(), -frame.minY()), target);
     return scene::Texture::fromBitmap(target.readBack());
 }

@@ -7,9 +7,13 @@
 #include <cstdint>
 #include <memory>
 
+namespace platform::gpu {
+class RenderTarget;
+class WindowSurface;
+} // namespace platform::gpu
+
 namespace platform::render {
 
-class RenderTarget;
 class ShaderCache;
 
 // What the last frame cost, for benchmarks and diagnostics.
@@ -26,35 +30,35 @@ struct FrameStats {
     double uploadSeconds = 0; // sending new rasters and images to GL, within recording
 };
 
-// Draws scenes and node subtrees with OpenGL into offscreen targets or a window's framebuffer.
+// Draws scenes and node subtrees with OpenGL into offscreen targets, and presents scenes in windows.
 // Shapes and labels are rasterised on the CPU (antialiased) into coverage textures that are kept
 // while the node keeps its path, style and device scale; everything else is textured quads.
 // Premultiplied alpha throughout. Main thread only.
 class Renderer {
 public:
-    // Throws RenderError(noContext) when there is no GL.
+    // Throws gpu::GpuError(noContext) when there is no GL.
     Renderer();
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
     // The scene as a view of the target's point size shows it: background, camera, scale mode.
-    void render(const scene::Scene& scene, RenderTarget& target);
+    void render(const scene::Scene& scene, gpu::RenderTarget& target);
     // A subtree on a transparent target; `rootTransform` maps the root's coordinates to the
     // target's points (the root's own transform is not applied).
     void render(const scene::Node& root, const geometry::AffineTransform& rootTransform,
-                RenderTarget& target);
+                gpu::RenderTarget& target);
 
-    // The scene rendered offscreen and read back (row 0 the bottom). Throws RenderError.
+    // The scene rendered offscreen and read back (row 0 the bottom). Throws gpu::GpuError.
     graphics::Bitmap snapshot(const scene::Scene& scene, int pixelWidth, int pixelHeight,
                               double backingScale = 1);
     // The subtree's accumulated frame rendered at `scale` pixels per point, as a texture (null
-    // for a subtree that draws nothing). Throws RenderError.
+    // for a subtree that draws nothing). Throws gpu::GpuError.
     std::shared_ptr<scene::Texture> textureFromNode(const scene::Node& node, double scale = 1);
 
-    // Draws into a framebuffer that is already bound and current (a window's). For the shell.
-    void renderToFramebuffer(const scene::Scene& scene, unsigned framebuffer, int pixelWidth, int pixelHeight,
-                             double backingScale);
+    // Draws the scene as the window's surface shows it (opaque black without a scene) and
+    // presents the frame. Throws gpu::GpuError(lostContext) when the window cannot be drawn on.
+    void present(const scene::Scene* scene, gpu::WindowSurface& surface);
 
     ShaderCache& shaders();
     const FrameStats& lastFrame() const;

@@ -5,9 +5,9 @@
 
 namespace platform::render {
 
-// What a program draws; each kind gets a program of its own, so no fragment pays for another
-// kind's texture reads.
-enum class NodeKind { color = 0, texture = 1, shape = 2 };
+// What a program draws: flat colour, a texture or a shape's coverage. Each kind gets a program of
+// its own, so no fragment pays for another kind's texture reads.
+enum class ProgramKind { color = 0, texture = 1, shape = 2 };
 
 // What a node's fragment shader source may use. The source is GLSL 3.30 without a #version line;
 // its `main` writes `gl_FragColor` (or `fragColor`), premultiplied:
@@ -26,8 +26,6 @@ inline constexpr int textureUnit = 0;
 inline constexpr int coverageUnit = 1;
 // A node shader's own texture uniforms take units from here on.
 inline constexpr int firstUniformTextureUnit = 2;
-// Uploads bind here, so they never disturb what pending quads will sample.
-inline constexpr int uploadUnit = 15;
 
 // What a node vertex carries, in attribute order (see QuadBatch.hpp).
 inline constexpr std::string_view vertex = R"(#version 330 core
@@ -105,7 +103,7 @@ void main()
 
 inline constexpr std::string_view builtinBody = "void main() { fragColor = default_shading(); }\n";
 
-inline std::string fragment(std::string_view body, NodeKind kind)
+inline std::string fragment(std::string_view body, ProgramKind kind)
 {
     std::string out;
     out.reserve(fragmentPrelude.size() + body.size() + fragmentEpilogue.size() + 40);

@@ -1,7 +1,8 @@
 #include "Platform/Shell/ViewHost.hpp"
 
-#include "Platform/Render/GlApi.hpp"
-#include "Platform/Render/RenderError.hpp"
+#include "Platform/Gpu/GpuContext.hpp"
+#include "Platform/Gpu/GpuError.hpp"
+#include "Platform/Gpu/WindowSurface.hpp"
 #include "Platform/Render/Renderer.hpp"
 #include "Platform/Scene/FrameHost.hpp"
 #include "Platform/Scene/Scene.hpp"
@@ -53,22 +54,21 @@ MouseButton buttonOf(Qt::MouseButton button)
 struct ViewHost::Window : QWindow {
     ViewHost& owner;
     scene::FrameHost host;
+    gpu::WindowSurface surface;
     render::Renderer renderer;
     QElapsedTimer clock;
     qint64 lastFrameNanos = -1;
     bool updatePending = false;
     int clicks = 1;
 
-    Window(ViewHost& owner, Size size) : owner(owner), host(size)
+    Window(ViewHost& owner, Size size) : owner(owner), host(size), surface({static_cast<QWindow*>(this)})
     {
-        setSurfaceType(QSurface::OpenGLSurface);
-        setFormat(render::gl::qtContext().format());
         resize(int(size.width), int(size.height));
         clock.start();
         host.renderNode = [this](const scene::Node& node) -> std::shared_ptr<scene::Texture> {
             try {
                 return renderer.textureFromNode(node, devicePixelRatio());
-            } catch (const render::RenderError&) {
+            } catch (const gpu::GpuError&) {
                 return nullptr;
             }
         };
@@ -94,26 +94,8 @@ struct ViewHost::Window : QWindow {
         if (!isExposed()) return;
         double now = double(clock.nsecsElapsed()) / 1e9;
         host.step(now);
-        render::gl::makeCurrentOn(*this);
-        auto& context = render::gl::qtContext();
-        int pw = std::max(1, int(std::lround(width() * devicePixelRatio())));
-        int ph = std::max(1, int(std::lround(height() * devicePixelRatio())));
-        if (auto scene = host.scene())
-            renderer.renderToFramebuffer(*scene, context.defaultFramebufferObject(), pw, ph,
-                                         devicePixelRatio());
-        else
-            clearWindow(context.defaultFramebufferObject(), pw, ph);
-        context.swapBuffers(this);
+        renderer.present(host.scene().get(), surface);
         lastFrameNanos = clock.nsecsElapsed();
-    }
-
-    void clearWindow(unsigned framebuffer, int pw, int ph)
-    {
-        auto& f = render::gl::functions();
-        f.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        f.glViewport(0, 0, pw, ph);
-        f.glClearColor(0, 0, 0, 1);
-        f.glClear(GL_COLOR_BUFFER_BIT);
     }
 
     MouseEvent mouseEventOf(const QMouseEvent& event) const
@@ -200,7 +182,7 @@ struct ViewHost::Window : QWindow {
 
 ViewHost::ViewHost(Size size)
 {
-    render::RenderContext::shared(); // fails here, with its reason, when there is no GL
+    gpu::GpuContext::shared(); // fails here, with its reason, when there is no GL
     window_ = std::make_unique<Window>(*this, size);
 }
 

@@ -15,7 +15,7 @@ class Renderer;
 
 namespace platform::shell {
 
-// A window with an OpenGL surface that presents one scene. Its frames follow the display: each
+// A window that presents one scene through its GPU surface. Its frames follow the display: each
 // presented frame asks the toolkit for the next one, and frames come no faster than the display
 // refreshes, clamped to 60…120 per second. Each frame steps the scene (update, actions, physics
 // hooks) and draws it. Key and mouse events are translated and handed to the callbacks; mouse
@@ -24,7 +24,7 @@ namespace platform::shell {
 // Main thread only; needs the GUI application to exist.
 class ViewHost {
 public:
-    // A hidden window of `size` points. Throws render::RenderError when there is no GL.
+    // A hidden window of `size` points. Throws gpu::GpuError when there is no GL.
     explicit ViewHost(geometry::Size size = {1280, 800});
     ~ViewHost();
     ViewHost(const ViewHost&) = delete;

@@ -1,8 +1,8 @@
 #include "ClanktideCore/Machines/MetalLighting.hpp"
-#include "Platform/Render/GlApi.hpp"
-#include "Platform/Render/GuiTestApplication.hpp"
+#include "Platform/Gpu/GpuContext.hpp"
+#include "Platform/Gpu/RenderTarget.hpp"
+#include "Platform/Gpu/WindowSurface.hpp"
 #include "Platform/Render/LabelRaster.hpp"
-#include "Platform/Render/RenderTarget.hpp"
 #include "Platform/Render/Renderer.hpp"
 #include "Platform/Render/ShapeRaster.hpp"
 #include "Platform/Scene/CropNode.hpp"
@@ -13,6 +13,9 @@
 #include "Platform/Scene/SpriteNode.hpp"
 #include "Platform/Scene/Texture.hpp"
 #include "Platform/Scene/Uniform.hpp"
+#include "Support/GuiTestApplication.hpp"
+
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -165,15 +168,15 @@ void StressFrame(benchmark::State& state)
     static auto* gui = new test_support::GuiApplicationEnvironment;
     gui->SetUp();
     render::Renderer renderer;
-    render::RenderTarget target(1280, 800);
+    gpu::RenderTarget target(1280, 800);
     StressScene stress;
-    auto& f = render::gl::functions();
+    auto& context = gpu::GpuContext::shared();
     // Warm caches and programs as the match's countdown does.
     for (int i = 0; i < 3; ++i) {
         stress.advance();
         renderer.render(*stress.scene, target);
     }
-    f.glFinish();
+    context.finish();
 
     std::vector<double> frames;
     double raster = 0, total = 0, submit = 0, build = 0, record = 0, replay = 0, advance = 0, upload = 0;
@@ -185,7 +188,7 @@ void StressFrame(benchmark::State& state)
         renderer.render(*stress.scene, target);
         auto submitted = std::chrono::steady_clock::now();
         // The pixels are done only when the driver says so.
-        f.glFinish();
+        context.finish();
         auto done = std::chrono::steady_clock::now();
         submit += std::chrono::duration<double>(submitted - began).count();
         double seconds = std::chrono::duration<double>(done - began).count();
@@ -245,5 +248,46 @@ void LabelRaster(benchmark::State& state)
         benchmark::DoNotOptimize(render::rasteriseLabel(*label, 1));
 }
 BENCHMARK(LabelRaster)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+namespace {
+
+// The floor under every arena frame: a 1280 × 800 window cleared to its scene's background and
+// presented, until the driver is done with it.
+void EmptyWindowFrame(benchmark::State& state)
+{
+    static auto* gui = new test_support::GuiApplicationEnvironment;
+    gui->SetUp();
+    QWindow window;
+    gpu::WindowSurface surface({&window});
+    window.resize(1280, 800);
+    window.show();
+    if (!test_support::waitUntilExposed(window)) {
+        state.SkipWithError("the window was never exposed");
+        return;
+    }
+    render::Renderer renderer;
+    auto scene = Scene::make({1280, 800});
+    scene->setBackgroundColor(Color::rgb(0.1, 0.11, 0.12));
+    auto& context = gpu::GpuContext::shared();
+    for (int i = 0; i < 10; ++i)
+        renderer.present(scene.get(), surface);
+    context.finish();
+
+    std::vector<double> frames;
+    for (auto _ : state) {
+        auto began = std::chrono::steady_clock::now();
+        renderer.present(scene.get(), surface);
+        context.finish();
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        frames.push_back(seconds);
+        state.SetIterationTime(seconds);
+    }
+    std::sort(frames.begin(), frames.end());
+    state.counters["median_ms"] = frames[frames.size() / 2] * 1000;
+    state.counters["p90_ms"] = frames[frames.size() * 9 / 10] * 1000;
+}
+BENCHMARK(EmptyWindowFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
 } // namespace

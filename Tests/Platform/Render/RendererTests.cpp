@@ -1,4 +1,4 @@
-#include "Platform/Render/RenderTarget.hpp"
+#include "Platform/Gpu/RenderTarget.hpp"
 #include "Platform/Render/Renderer.hpp"
 #include "Platform/Render/ShaderCache.hpp"
 #include "Platform/Scene/CameraNode.hpp"
@@ -115,7 +115,7 @@ TEST_F(RendererTest, InheritedAlphaGivesPremultipliedPixels)
     group->setAlpha(0.5);
     root->addChild(group);
     group->addChild(block(Color::rgb(1, 0.5, 0), {0, 0, 4, 4}));
-    render::RenderTarget target(4, 4);
+    gpu::RenderTarget target(4, 4);
     renderer.render(*root, geometry::AffineTransform::identity(), target);
     EXPECT_TRUE(near(target.readBack().at(1, 1), {128, 64, 0, 128}));
 }
@@ -285,7 +285,7 @@ TEST_F(RendererTest, ShapeCoverageIsRasterisedOnlyWhenItChanges)
     b->setPosition({20, 0});
     scene->addChild(a);
     scene->addChild(b);
-    render::RenderTarget target(40, 20);
+    gpu::RenderTarget target(40, 20);
     renderer.render(*scene, target);
     EXPECT_EQ(renderer.lastFrame().shapesRasterised, 1); // one raster for both
     renderer.render(*scene, target);

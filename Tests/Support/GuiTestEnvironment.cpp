@@ -1,4 +1,4 @@
-#include "Platform/Render/GuiTestApplication.hpp"
+#include "Support/GuiTestApplication.hpp"
 
 namespace {
 const auto* environment = test_support::registerGuiApplication();

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 namespace test_support {
 
 // One GUI application for the whole run, on the display's own platform (X under xvfb-run), so
-// windows are real windows. Each display test executable registers it once.
+// windows are real windows. Each display test executable links ClanktideGuiTestSupport, which registers it.
 class GuiApplicationEnvironment : public testing::Environment {
 public:
     void SetUp() override
@@ -19,6 +22,16 @@ public:
         new QGuiApplication(argc, argv);
     }
 };
+
+// Runs the event loop until the window is exposed (or three seconds have passed); whether it is.
+inline bool waitUntilExposed(QWindow& window)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!window.isExposed() && timer.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return window.isExposed();
+}
 
 inline testing::Environment* registerGuiApplication()
 {

@@ -1,21 +1,24 @@
 #pragma once
 
 #include "Platform/Geometry/Size.hpp"
+#include "Platform/Gpu/Framebuffer.hpp"
+#include "Platform/Gpu/GpuObject.hpp"
 #include "Platform/Graphics/Bitmap.hpp"
 
-#include <cstdint>
+#include <utility>
 
-namespace platform::render {
+namespace platform::gpu {
 
 // An offscreen framebuffer of a pixel size and a backing scale (pixels per point), with a
-// stencil buffer for crop masks. Its colour is premultiplied RGBA8.
+// stencil buffer for crop masks. Its colour is a premultiplied RGBA8 texture that other draws
+// may sample.
 class RenderTarget {
 public:
-    // Throws RenderError: badTargetSize for a size below 1 or above the context's limit or a scale
+    // Throws GpuError: badTargetSize for a size below 1 or above the context's limit or a scale
     // that is not positive and finite; targetIncomplete when the driver refuses it.
     RenderTarget(int pixelWidth, int pixelHeight, double backingScale = 1);
     ~RenderTarget();
-    RenderTarget(RenderTarget&& other) noexcept;
+    RenderTarget(RenderTarget&& other) noexcept { *this = std::move(other); }
     RenderTarget& operator=(RenderTarget&& other) noexcept;
     RenderTarget(const RenderTarget&) = delete;
     RenderTarget& operator=(const RenderTarget&) = delete;
@@ -28,12 +31,13 @@ public:
 
     // Clears to transparent.
     void clear();
-    // The pixels, premultiplied, row 0 the bottom row. Throws RenderError(readBackFailed).
+    // The pixels, premultiplied, row 0 the bottom row. Throws GpuError(readBackFailed).
     graphics::Bitmap readBack() const;
 
-    // GL names, for the renderer.
-    unsigned framebuffer() const { return framebuffer_; }
-    unsigned colorTexture() const { return color_; }
+    // What a renderer draws into.
+    Framebuffer framebuffer() const { return {framebuffer_.name(), width_, height_, scale_}; }
+    // The colour texture's GL name, for draws that sample the target.
+    unsigned colorTexture() const { return color_.name(); }
 
 private:
     void release();
@@ -41,10 +45,9 @@ private:
     int width_ = 0;
     int height_ = 0;
     double scale_ = 1;
-    unsigned framebuffer_ = 0;
-    unsigned color_ = 0;
-    unsigned depthStencil_ = 0;
-    std::uint64_t generation_ = 0;
+    GpuObject framebuffer_;
+    GpuObject color_;
+    GpuObject stencil_;
 };
 
-} // namespace platform::render
+} // namespace platform::gpu

@@ -1,9 +1,8 @@
 #pragma once
 
-// Render-internal: the one header of this folder that names Qt and GL types. Only the folder's
-// own .cpp files include it.
+// The GPU layer's view of Qt's OpenGL: only this folder's .cpp files include it.
 
-#include "Platform/Render/RenderContext.hpp"
+#include "Platform/Gpu/GpuContext.hpp"
 
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
@@ -13,9 +12,9 @@
 class QOffscreenSurface;
 class QSurface;
 
-namespace platform::render {
+namespace platform::gpu {
 
-struct RenderContext::Impl {
+struct GpuContext::Impl {
     QOpenGLContext* context = nullptr;
     QOffscreenSurface* surface = nullptr;
     std::uint64_t generation = 0;
@@ -27,6 +26,8 @@ struct RenderContext::Impl {
     void makeCurrent(QSurface* target);
 };
 
+GpuContext::Impl& implOf(GpuContext& context);
+
 namespace gl {
 // The shared context's functions; the context must be current.
 QOpenGLExtraFunctions& functions();
@@ -35,4 +36,4 @@ QOpenGLContext& qtContext();
 void makeCurrentOn(QSurface& surface);
 } // namespace gl
 
-} // namespace platform::render
+} // namespace platform::gpu

@@ -1,8 +1,8 @@
-#include "Platform/Render/RenderContext.hpp"
+#include "Platform/Gpu/GpuContext.hpp"
 
+#include "Platform/Gpu/GpuError.hpp"
 #include "Platform/Graphics/GuiApplication.hpp"
-#include "Platform/Render/GlApi.hpp"
-#include "Platform/Render/RenderError.hpp"
+#include "Private/Gl.hpp"
 
 #include <QGuiApplication>
 #include <QOffscreenSurface>
@@ -14,7 +14,7 @@
 #include <malloc.h>
 #endif
 
-namespace platform::render {
+namespace platform::gpu {
 
 namespace {
 
@@ -46,7 +46,7 @@ void keepFreedHeap()
 
 } // namespace
 
-bool RenderContext::Impl::create()
+bool GpuContext::Impl::create()
 {
     keepFreedHeap();
     auto format = contextFormat();
@@ -69,7 +69,7 @@ bool RenderContext::Impl::create()
     return true;
 }
 
-void RenderContext::Impl::destroy()
+void GpuContext::Impl::destroy()
 {
     if (context) context->doneCurrent();
     delete context;
@@ -78,48 +78,57 @@ void RenderContext::Impl::destroy()
     surface = nullptr;
 }
 
-void RenderContext::Impl::makeCurrent(QSurface* target)
+void GpuContext::Impl::makeCurrent(QSurface* target)
 {
     if (!target) target = surface;
     if (context && QOpenGLContext::currentContext() == context && context->surface() == target) return;
     if (context && context->isValid() && context->makeCurrent(target)) return;
     // Lost (driver reset, device gone): remake once, so callers see a fresh generation.
     destroy();
-    if (!create()) throw RenderError(RenderErrorCode::lostContext, "the context could not be remade");
+    if (!create()) throw GpuError(GpuErrorCode::lostContext, "the context could not be remade");
     if (target != nullptr && target != surface && !context->makeCurrent(target))
-        throw RenderError(RenderErrorCode::lostContext, "the context cannot draw on this surface");
+        throw GpuError(GpuErrorCode::lostContext, "the context cannot draw on this surface");
 }
 
-RenderContext::RenderContext() : impl_(std::make_unique<Impl>()) {}
+GpuContext::Impl& implOf(GpuContext& context) { return *context.impl_; }
 
-RenderContext::~RenderContext() { impl_->destroy(); }
+GpuContext::GpuContext() : impl_(std::make_unique<Impl>()) {}
 
-RenderContext& RenderContext::shared()
+GpuContext::~GpuContext() { impl_->destroy(); }
+
+GpuContext& GpuContext::shared()
 {
     // Built once; a failed attempt is retried on the next call (a display may appear later).
     // Kept for the whole process: tearing GL down among static destructors at exit races Qt's own.
-    static RenderContext* instance = nullptr;
+    static GpuContext* instance = nullptr;
     if (instance) return *instance;
     try {
         // Tools and tests may render before (or without) making an application of their own.
         graphics::ensureGuiApplication();
     } catch (const std::exception& error) {
-        throw RenderError(RenderErrorCode::noContext, error.what());
+        throw GpuError(GpuErrorCode::noContext, error.what());
     }
-    std::unique_ptr<RenderContext> made(new RenderContext);
+    std::unique_ptr<GpuContext> made(new GpuContext);
     if (!made->impl_->create())
-        throw RenderError(RenderErrorCode::noContext, "OpenGL 3.3 is not available on this display");
+        throw GpuError(GpuErrorCode::noContext, "OpenGL 3.3 is not available on this display");
     instance = made.release();
     return *instance;
 }
 
-void RenderContext::makeCurrent() { impl_->makeCurrent(nullptr); }
+void GpuContext::makeCurrent() { impl_->makeCurrent(nullptr); }
 
-std::uint64_t RenderContext::generation() const { return impl_->generation; }
+void GpuContext::finish()
+{
+    // Current on a window is as good: switching surfaces would cost more than the wait.
+    if (!impl_->context || QOpenGLContext::currentContext() != impl_->context) makeCurrent();
+    impl_->context->functions()->glFinish();
+}
 
-int RenderContext::maxTargetSize() const { return impl_->maxTargetSize; }
+std::uint64_t GpuContext::generation() const { return impl_->generation; }
 
-std::string RenderContext::rendererName() const
+int GpuContext::maxTargetSize() const { return impl_->maxTargetSize; }
+
+std::string GpuContext::rendererName() const
 {
     auto& ctx = const_cast<Impl&>(*impl_);
     ctx.makeCurrent(nullptr);
@@ -129,12 +138,12 @@ std::string RenderContext::rendererName() const
 
 namespace gl {
 
-QOpenGLExtraFunctions& functions() { return *RenderContext::shared().impl().context->extraFunctions(); }
+QOpenGLExtraFunctions& functions() { return *implOf(GpuContext::shared()).context->extraFunctions(); }
 
-QOpenGLContext& qtContext() { return *RenderContext::shared().impl().context; }
+QOpenGLContext& qtContext() { return *implOf(GpuContext::shared()).context; }
 
-void makeCurrentOn(QSurface& surface) { RenderContext::shared().impl().makeCurrent(&surface); }
+void makeCurrentOn(QSurface& surface) { implOf(GpuContext::shared()).makeCurrent(&surface); }
 
 } // namespace gl
 
-} // namespace platform::render
+} // namespace platform::gpu

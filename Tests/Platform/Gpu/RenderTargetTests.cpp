@@ -1,0 +1,126 @@
+#include "Platform/Gpu/GpuContext.hpp"
+#include "Platform/Gpu/GpuError.hpp"
+#include "Platform/Gpu/GpuImage.hpp"
+#include "Platform/Gpu/ProgramCache.hpp"
+#include "Platform/Gpu/RenderTarget.hpp"
+
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace platform::gpu;
+using platform::graphics::Bitmap;
+using platform::graphics::Pixel;
+
+namespace {
+
+GpuErrorCode codeOf(int w, int h, double scale)
+{
+    try {
+        RenderTarget target(w, h, scale);
+    } catch (const GpuError& error) {
+        return error.code();
+    }
+    return GpuErrorCode::noContext;
+}
+
+// Two triangles over the whole target, sampling the image at unit 0 with y up.
+constexpr std::string_view fullScreenVertex = R"(#version 330 core
+out vec2 v_uv;
+void main()
+{
+    vec2 corner = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1));
+    v_uv = corner;
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr std::string_view sampleFragment = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_image;
+out vec4 color;
+void main() { color = texture(u_image, v_uv); }
+)";
+
+} // namespace
+
+TEST(RenderTarget, RejectsSizesItCannotHold)
+{
+    double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        int w, h;
+        double scale;
+    } cases[] = {{0, 10, 1}, {10, 0, 1}, {-4, 4, 1}, {100000, 4, 1}, {4, 100000, 1}, {4, 4, 0}, {4, 4, nan}};
+    for (auto c : cases)
+        EXPECT_EQ(codeOf(c.w, c.h, c.scale), GpuErrorCode::badTargetSize) << c.w << " x " << c.h;
+}
+
+TEST(RenderTarget, ReportsPointSizeFromBackingScale)
+{
+    RenderTarget target(30, 20, 2);
+    EXPECT_EQ(target.pointSize().width, 15);
+    EXPECT_EQ(target.pointSize().height, 10);
+    EXPECT_EQ(target.framebuffer().pointSize().width, 15);
+    auto pixels = target.readBack();
+    ASSERT_EQ(pixels.width(), 30);
+    ASSERT_EQ(pixels.height(), 20);
+    EXPECT_EQ(pixels.at(7, 7), (Pixel{0, 0, 0, 0}));
+}
+
+// An image goes up, is drawn by a cached program into a target and comes back pixel for pixel:
+// rows bottom first all the way, nothing flipped or filtered.
+TEST(RenderTarget, ReadsBackAnUploadedImageDrawnByACachedProgram)
+{
+    RenderTarget target(4, 2);
+    Bitmap image(4, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            image.at(x, y) = {std::uint8_t(60 * x), std::uint8_t(200 * y), 40, 255};
+    GpuImage uploaded;
+    uploaded.upload(image, ImageFilter::nearest);
+    EXPECT_EQ(uploaded.width(), 4);
+    EXPECT_EQ(uploaded.height(), 2);
+
+    ProgramCache programs;
+    Program* program = programs.program(fullScreenVertex, sampleFragment);
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(programs.program(fullScreenVertex, sampleFragment), program);
+
+    auto& f = *QOpenGLContext::currentContext()->extraFunctions();
+    f.glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer().name);
+    f.glViewport(0, 0, 4, 2);
+    f.glUseProgram(program->name());
+    f.glUniform1i(program->location("u_image"), 0);
+    f.glActiveTexture(GL_TEXTURE0);
+    f.glBindTexture(GL_TEXTURE_2D, uploaded.name());
+    unsigned vertexArray = 0;
+    f.glGenVertexArrays(1, &vertexArray);
+    f.glBindVertexArray(vertexArray);
+    f.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    f.glDeleteVertexArrays(1, &vertexArray);
+    EXPECT_EQ(target.readBack(), image);
+}
+
+TEST(ProgramCache, KeepsAFailedPairWithItsLogAndSharesNothingBetweenPairs)
+{
+    GpuContext::shared().makeCurrent();
+    ProgramCache programs;
+    std::string broken = "#version 330 core\nout vec4 color;\nvoid main() { color = undefinedThing; }\n";
+    std::string log, again;
+    EXPECT_EQ(programs.program(fullScreenVertex, broken, &log), nullptr);
+    EXPECT_NE(log.find("undefinedThing"), std::string::npos) << log;
+    EXPECT_EQ(programs.program(fullScreenVertex, broken, &again), nullptr);
+    EXPECT_EQ(again, log);
+
+    Program* sampling = programs.program(fullScreenVertex, sampleFragment);
+    std::string flat = "#version 330 core\nout vec4 color;\nvoid main() { color = vec4(1.0); }\n";
+    Program* flatProgram = programs.program(fullScreenVertex, flat);
+    ASSERT_NE(sampling, nullptr);
+    ASSERT_NE(flatProgram, nullptr);
+    EXPECT_NE(sampling->name(), flatProgram->name());
+    EXPECT_GE(sampling->location("u_image"), 0);
+    EXPECT_EQ(flatProgram->location("u_image"), -1);
+}

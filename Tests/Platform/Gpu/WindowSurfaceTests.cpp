@@ -1,0 +1,46 @@
+#include "Platform/Gpu/GpuContext.hpp"
+#include "Platform/Gpu/WindowSurface.hpp"
+#include "Support/GuiTestApplication.hpp"
+
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace platform::gpu;
+
+// A frame begun on a window's surface draws into that window's own framebuffer, at its pixel
+// size, and presents without leaving the shared context unusable offscreen.
+TEST(WindowSurface, DrawsIntoTheWindowsFramebufferAndPresents)
+{
+    QWindow window;
+    WindowSurface surface({&window});
+    window.resize(64, 48);
+    window.show();
+    ASSERT_TRUE(test_support::waitUntilExposed(window));
+
+    Framebuffer frame = surface.beginFrame();
+    double scale = window.devicePixelRatio();
+    EXPECT_EQ(frame.pixelWidth, int(std::lround(64 * scale)));
+    EXPECT_EQ(frame.pixelHeight, int(std::lround(48 * scale)));
+    EXPECT_EQ(frame.backingScale, scale);
+    auto& f = *QOpenGLContext::currentContext()->extraFunctions();
+    EXPECT_EQ(QOpenGLContext::currentContext()->surface(), &window);
+    f.glBindFramebuffer(GL_FRAMEBUFFER, frame.name);
+    f.glViewport(0, 0, frame.pixelWidth, frame.pixelHeight);
+    f.glClearColor(0, 1, 0, 1);
+    f.glClear(GL_COLOR_BUFFER_BIT);
+    unsigned char pixel[4] = {};
+    f.glReadPixels(frame.pixelWidth / 2, frame.pixelHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[0], 0);
+    EXPECT_EQ(pixel[1], 255);
+    EXPECT_EQ(pixel[3], 255);
+    surface.present();
+    EXPECT_EQ(f.glGetError(), GLenum(GL_NO_ERROR));
+
+    GpuContext::shared().makeCurrent();
+    EXPECT_NE(QOpenGLContext::currentContext()->surface(), &window);
+}
