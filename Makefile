@@ -15,7 +15,9 @@ configure:
 build: deps configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The format check first: a formatting difference fails the run like a failing test.
 test: build
+	@scripts/check-format
 	@ctest --test-dir $(BUILD_DIR) -L 'unit|display' --output-on-failure -j $(JOBS)
 
 # The headless tests again with AddressSanitizer and UBSan, in a build folder of their own.

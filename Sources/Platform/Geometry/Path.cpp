@@ -56,10 +56,14 @@ int PathElement::pointCount() const
 {
     switch (kind) {
     case Kind::move:
-    case Kind::line: return 1;
-    case Kind::quad: return 2;
-    case Kind::cubic: return 3;
-    case Kind::close: return 1;
+    case Kind::line:
+        return 1;
+    case Kind::quad:
+        return 2;
+    case Kind::cubic:
+        return 3;
+    case Kind::close:
+        return 1;
     }
     return 1;
 }
@@ -198,8 +202,10 @@ void Path::addArc(Point center, double radius, double startAngle, double endAngl
         if (sweep < -tau) sweep = -tau;
     }
     Point start{center.x + radius * std::cos(startAngle), center.y + radius * std::sin(startAngle)};
-    if (current_) lineTo(start);
-    else moveTo(start);
+    if (current_)
+        lineTo(start);
+    else
+        moveTo(start);
 
     int segments = std::max(1, static_cast<int>(std::ceil(std::abs(sweep) / (std::numbers::pi / 2) - 1e-9)));
     double step = sweep / segments;
@@ -219,18 +225,29 @@ void Path::addLines(std::span<const Point> points)
 {
     if (points.empty()) return;
     moveTo(points.front());
-    for (size_t i = 1; i < points.size(); ++i) lineTo(points[i]);
+    for (size_t i = 1; i < points.size(); ++i)
+        lineTo(points[i]);
 }
 
 void Path::addPath(const Path& other, const AffineTransform& t)
 {
     for (const PathElement& e : other.elements_) {
         switch (e.kind) {
-        case Kind::move: moveTo(t.apply(e.points[0])); break;
-        case Kind::line: lineTo(t.apply(e.points[0])); break;
-        case Kind::quad: quadTo(t.apply(e.points[0]), t.apply(e.points[1])); break;
-        case Kind::cubic: cubicTo(t.apply(e.points[0]), t.apply(e.points[1]), t.apply(e.points[2])); break;
-        case Kind::close: close(); break;
+        case Kind::move:
+            moveTo(t.apply(e.points[0]));
+            break;
+        case Kind::line:
+            lineTo(t.apply(e.points[0]));
+            break;
+        case Kind::quad:
+            quadTo(t.apply(e.points[0]), t.apply(e.points[1]));
+            break;
+        case Kind::cubic:
+            cubicTo(t.apply(e.points[0]), t.apply(e.points[1]), t.apply(e.points[2]));
+            break;
+        case Kind::close:
+            close();
+            break;
         }
     }
 }
@@ -244,7 +261,9 @@ Rect Path::boundingBox() const
     for (const PathElement& e : elements_) {
         switch (e.kind) {
         case Kind::move:
-        case Kind::line: box = box.united(e.points[0]); break;
+        case Kind::line:
+            box = box.united(e.points[0]);
+            break;
         case Kind::quad: {
             // Elevating the quadratic to a cubic reuses the cubic extrema.
             Point c1 = lerp(last, e.points[0], 2.0 / 3.0), c2 = lerp(e.points[1], e.points[0], 2.0 / 3.0);
@@ -266,7 +285,8 @@ Rect Path::boundingBox() const
                 box = box.united(cubicAt(last, p[0], p[1], p[2], ts[i]));
             break;
         }
-        case Kind::close: break;
+        case Kind::close:
+            break;
         }
         last = e.end();
     }
@@ -277,7 +297,8 @@ Path Path::transformed(const AffineTransform& t) const
 {
     Path out = *this;
     for (PathElement& e : out.elements_)
-        for (Point& p : e.points) p = t.apply(p);
+        for (Point& p : e.points)
+            p = t.apply(p);
     out.subpathStart_ = t.apply(subpathStart_);
     if (out.current_) out.current_ = t.apply(*out.current_);
     return out;
@@ -296,7 +317,9 @@ std::vector<std::vector<Point>> Path::flattened(int curveSteps) const
         std::vector<Point>& out = subpaths.back();
         switch (e.kind) {
         case Kind::move:
-        case Kind::line: out.push_back(e.points[0]); break;
+        case Kind::line:
+            out.push_back(e.points[0]);
+            break;
         case Kind::quad:
             for (int i = 1; i <= curveSteps; ++i)
                 out.push_back(quadAt(last, e.points[0], e.points[1], double(i) / curveSteps));
@@ -337,7 +360,8 @@ bool Path::contains(Point p, FillRule rule) const
 Path Path::dashed(double phase, std::span<const double> lengths) const
 {
     double total = 0;
-    for (double l : lengths) total += std::max(l, 0.0);
+    for (double l : lengths)
+        total += std::max(l, 0.0);
     if (lengths.empty() || !(total > 0) || !std::isfinite(total) || !std::isfinite(phase)) return *this;
 
     Path out;

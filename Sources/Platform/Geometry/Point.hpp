@@ -13,7 +13,12 @@ struct Point {
     constexpr Point operator+(Vector v) const { return {x + v.dx, y + v.dy}; }
     constexpr Point operator-(Vector v) const { return {x - v.dx, y - v.dy}; }
     constexpr Vector operator-(Point p) const { return {x - p.x, y - p.y}; }
-    constexpr Point& operator+=(Vector v) { x += v.dx; y += v.dy; return *this; }
+    constexpr Point& operator+=(Vector v)
+    {
+        x += v.dx;
+        y += v.dy;
+        return *this;
+    }
 };
 
 } // namespace platform::geometry

@@ -15,7 +15,12 @@ struct Vector {
     constexpr Vector operator-() const { return {-dx, -dy}; }
     constexpr Vector operator*(double s) const { return {dx * s, dy * s}; }
     constexpr Vector operator/(double s) const { return {dx / s, dy / s}; }
-    constexpr Vector& operator+=(Vector o) { dx += o.dx; dy += o.dy; return *this; }
+    constexpr Vector& operator+=(Vector o)
+    {
+        dx += o.dx;
+        dy += o.dy;
+        return *this;
+    }
 
     constexpr double dot(Vector o) const { return dx * o.dx + dy * o.dy; }
     // z of the 3-D cross product: positive when `o` lies counter-clockwise of this vector.

@@ -18,7 +18,9 @@ struct Pixel {
     static Pixel premultiplied(Color c)
     {
         double a = std::clamp(c.alpha, 0.0, 1.0);
-        auto byte = [](double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+        auto byte = [](double v) {
+            return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+        };
         return {byte(c.red * a), byte(c.green * a), byte(c.blue * a), byte(a)};
     }
     // The straight-alpha colour; transparent black for a fully transparent pixel.
@@ -34,8 +36,11 @@ struct Pixel {
 class Bitmap {
 public:
     Bitmap() = default;
-    Bitmap(int width, int height) : width_(width > 0 ? width : 0), height_(height > 0 ? height : 0),
-        pixels_(static_cast<size_t>(width_) * height_) {}
+    Bitmap(int width, int height)
+        : width_(width > 0 ? width : 0), height_(height > 0 ? height : 0),
+          pixels_(static_cast<size_t>(width_) * height_)
+    {
+    }
 
     int width() const { return width_; }
     int height() const { return height_; }

@@ -15,7 +15,10 @@ struct Color {
 
     static constexpr Color rgb(double r, double g, double b, double a = 1) { return {r, g, b, a}; }
     // 8-bit sRGB components, as colour tables write them.
-    static constexpr Color rgb8(int r, int g, int b, double a = 1) { return {r / 255.0, g / 255.0, b / 255.0, a}; }
+    static constexpr Color rgb8(int r, int g, int b, double a = 1)
+    {
+        return {r / 255.0, g / 255.0, b / 255.0, a};
+    }
     static constexpr Color grey(double white, double a = 1) { return {white, white, white, a}; }
     static constexpr Color clear() { return {0, 0, 0, 0}; }
     static constexpr Color black() { return {0, 0, 0, 1}; }
@@ -43,8 +46,8 @@ struct Color {
     constexpr Color blended(double fraction, Color other) const
     {
         double f = std::clamp(fraction, 0.0, 1.0);
-        return {red + (other.red - red) * f, green + (other.green - green) * f, blue + (other.blue - blue) * f,
-                alpha + (other.alpha - alpha) * f};
+        return {red + (other.red - red) * f, green + (other.green - green) * f,
+                blue + (other.blue - blue) * f, alpha + (other.alpha - alpha) * f};
     }
 };
 

@@ -53,7 +53,8 @@ TEST(Path, RoundedRectHasOneCurvePerCornerAndClampsItsRadius)
 {
     Path p = Path::roundedRect({0, 0, 10, 4}, 9);
     int curves = 0;
-    for (const auto& e : p.elements()) curves += e.kind == Kind::cubic;
+    for (const auto& e : p.elements())
+        curves += e.kind == Kind::cubic;
     EXPECT_EQ(curves, 4);
     EXPECT_EQ(p.boundingBox(), Rect(0, 0, 10, 4));
     // A zero radius is a plain rectangle.
@@ -85,7 +86,7 @@ TEST(Path, ArcsSweepTheRequestedWay)
     const double pi = std::numbers::pi;
     const Case cases[] = {
         {0, pi / 2, false, {std::cos(pi / 4), std::sin(pi / 4)}},
-        {0, pi / 2, true, {0, -1}},                 // three quarters the long way round
+        {0, pi / 2, true, {0, -1}}, // three quarters the long way round
         {pi / 2, pi, false, {std::cos(3 * pi / 4), std::sin(3 * pi / 4)}},
         {0, -pi / 2, false, {-1, 0}},
     };
@@ -97,7 +98,8 @@ TEST(Path, ArcsSweepTheRequestedWay)
         EXPECT_NEAR(flat[0].front().x, std::cos(c.start), 1e-12);
         EXPECT_NEAR(flat[0].back().y, std::sin(c.end), 1e-12);
         double best = 1e9;
-        for (Point q : flat[0]) best = std::min(best, std::hypot(q.x - c.mid.x, q.y - c.mid.y));
+        for (Point q : flat[0])
+            best = std::min(best, std::hypot(q.x - c.mid.x, q.y - c.mid.y));
         EXPECT_LT(best, 0.02) << c.start << " " << c.end << " " << c.clockwise;
     }
 }

@@ -37,7 +37,9 @@ TEST(ResourcesTests, EnvironmentFolderComesFirstThenTheLibrarys)
     ASSERT_FALSE(folders.empty());
     EXPECT_EQ(folders.front(), chosen.path());
     auto library = std::filesystem::path(CLANKTIDE_SOURCE_ROOT) / "Resources";
-    if (std::filesystem::exists(library)) EXPECT_EQ(folders.back(), library);
+    if (std::filesystem::exists(library)) {
+        EXPECT_EQ(folders.back(), library);
+    }
 
     ::setenv("CLANKTIDE_RESOURCES", chosen.path().c_str(), 1);
     EXPECT_EQ(findResource("hit", "wav", "Audio"), chosen.path() / "Audio/hit.wav");

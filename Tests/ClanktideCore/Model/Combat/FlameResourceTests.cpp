@@ -21,9 +21,11 @@ TEST(FlameProfile, TorchAndLanceDifferFromTheCommonJet)
 {
     EXPECT_EQ(FlameProfile::forKind(BotKind::splitjaw), (FlameProfile{80, 1.5, 13.5, 28}));
     EXPECT_EQ(FlameProfile::forKind(BotKind::compass), (FlameProfile{24, 5, 10, 56}));
-    for (BotKind kind : BotKind::allCases())
-        if (kind != BotKind::splitjaw && kind != BotKind::compass)
+    for (BotKind kind : BotKind::allCases()) {
+        if (kind != BotKind::splitjaw && kind != BotKind::compass) {
             EXPECT_EQ(FlameProfile::forKind(kind), (FlameProfile{40, 3, 12, 40})) << kind.rawValue();
+        }
+    }
 }
 
 TEST(FlameResource, StartsFullAndIdle)

@@ -170,9 +170,10 @@ TEST(ComponentMaterial, ZonesAreCounterClockwiseOutlines)
     // A clipped zone stays inside its clip.
     for (const auto& [id, polygon] : ComponentMaterial::zones(BotKind::mandible))
         for (const BotDamageZone& zone : BotDamageGeometry::of(BotKind::mandible).primary().zones)
-            if (zone.id == id)
+            if (zone.id == id) {
                 for (Point p : polygon)
                     EXPECT_TRUE(ContactGeometry::contains(p, *zone.clipPolygon)) << id;
+            }
 }
 
 TEST(ComponentMaterial, NozzleAndRadius)
