@@ -21,6 +21,32 @@ function(clanktide_glob out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# Every target of Sources/ is written to a manifest that the layering check reads: its folder, the
+# headers it owns when it names them, and its public and private dependencies.
+function(clanktide_register target headers deps private_deps)
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/Sources ${CMAKE_CURRENT_SOURCE_DIR})
+  list(TRANSFORM headers PREPEND ${folder}/)
+  string(REPLACE ";" "," headers "${headers}")
+  string(REPLACE ";" "," deps "${deps}")
+  string(REPLACE ";" "," private_deps "${private_deps}")
+  set_property(GLOBAL APPEND PROPERTY CLANKTIDE_MANIFEST "${target}|${folder}|${headers}|${deps}|${private_deps}")
+endfunction()
+
+# After every folder is added: the check that fails the build when a file reaches another target's
+# private headers, a public header includes Qt or GL, or a target includes what it does not declare.
+function(clanktide_layering_check)
+  get_property(manifest GLOBAL PROPERTY CLANKTIDE_MANIFEST)
+  string(REPLACE ";" "\n" manifest "${manifest}")
+  set(manifest_file ${CMAKE_BINARY_DIR}/layering-manifest.txt)
+  file(WRITE ${manifest_file}.new "${manifest}\n")
+  file(COPY_FILE ${manifest_file}.new ${manifest_file} ONLY_IF_DIFFERENT)
+  add_custom_target(ClanktideLayering ALL
+    COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -DMANIFEST=${manifest_file}
+            -P ${CMAKE_SOURCE_DIR}/cmake/CheckLayering.cmake
+    COMMENT "Checking includes against the layering"
+    VERBATIM)
+endfunction()
+
 # clanktide_library(<target> [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
 # A library of every .cpp in the calling folder; its include root is Sources/. PRIVATE_DEPS are
 # seen by the .cpp files only (Qt and GL stay out of public headers).
@@ -28,6 +54,7 @@ function(clanktide_library target)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   clanktide_glob(sources *.cpp)
   clanktide_glob(headers *.hpp)
+  clanktide_register(${target} "" "${ARG_DEPS}" "${ARG_PRIVATE_DEPS}")
   if(sources)
     add_library(${target} STATIC ${sources} ${headers})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/Sources)
@@ -44,6 +71,7 @@ endfunction()
 # without the folder's library (the model reads key codes and colours, never the shell or Qt).
 function(clanktide_headers target)
   cmake_parse_arguments(ARG "" "" "HEADERS;DEPS" ${ARGN})
+  clanktide_register(${target} "${ARG_HEADERS}" "${ARG_DEPS}" "")
   list(TRANSFORM ARG_HEADERS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
   add_library(${target} INTERFACE ${ARG_HEADERS})
   target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR}/Sources)

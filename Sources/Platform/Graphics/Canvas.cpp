@@ -1,8 +1,8 @@
 #include "Platform/Graphics/Canvas.hpp"
 
-#include "Platform/Graphics/FontFace.hpp"
 #include "Platform/Graphics/GaussianBlur.hpp"
-#include "Platform/Graphics/QtImage.hpp"
+#include "Platform/Graphics/Private/FontFace.hpp"
+#include "Platform/Graphics/Private/QtImage.hpp"
 #include "Platform/Graphics/Rasterizer.hpp"
 
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "Platform/Graphics/Font.hpp"
 
-#include "Platform/Graphics/FontFace.hpp"
 #include "Platform/Graphics/GuiApplication.hpp"
+#include "Platform/Graphics/Private/FontFace.hpp"
 
 #include <QByteArray>
 #include <QFontDatabase>

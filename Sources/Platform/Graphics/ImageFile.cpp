@@ -1,6 +1,6 @@
 #include "Platform/Graphics/ImageFile.hpp"
 
-#include "Platform/Graphics/QtImage.hpp"
+#include "Platform/Graphics/Private/QtImage.hpp"
 
 #include <QBuffer>
 #include <QByteArray>

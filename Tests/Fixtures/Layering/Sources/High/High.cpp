@@ -1,0 +1,2 @@
+#include "Low/Private/Secret.hpp"
+#include "Low/Public.hpp"

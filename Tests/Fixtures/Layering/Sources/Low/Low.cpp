@@ -1,0 +1,2 @@
+#include "Low/Public.hpp"
+#include "Private/Secret.hpp"

@@ -1,0 +1,3 @@
+#pragma once
+
+#include "Low/Private/Secret.hpp"
