@@ -1,6 +1,6 @@
 #include "ClanktideCore/Arena/ArenaSound.hpp"
 
-#include "ClanktideCore/Arena/SystemLog.hpp"
+#include "ClanktideCore/Log/SystemLog.hpp"
 #include "ClanktideCore/Model/Catalog/BotBlueprint.hpp"
 #include "Platform/Audio/AudioError.hpp"
 #include "Platform/Audio/OpenALEngine.hpp"

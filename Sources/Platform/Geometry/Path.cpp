@@ -339,8 +339,13 @@ std::vector<std::vector<Point>> Path::flattened(int curveSteps) const
 
 bool Path::contains(Point p, FillRule rule) const
 {
+    return polygonsContain(flattened(containsCurveSteps), p, rule);
+}
+
+bool polygonsContain(const std::vector<std::vector<Point>>& polygons, Point p, FillRule rule)
+{
     int winding = 0, crossings = 0;
-    for (const std::vector<Point>& poly : flattened(32)) {
+    for (const std::vector<Point>& poly : polygons) {
         size_t n = poly.size();
         for (size_t i = 0; i < n; ++i) {
             // Every subpath is filled as if closed.

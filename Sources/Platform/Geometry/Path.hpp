@@ -76,6 +76,9 @@ public:
 
     friend bool operator==(const Path&, const Path&) = default;
 
+    // Curve steps of `contains`, for callers that flatten a path once and test many points.
+    static constexpr int containsCurveSteps = 32;
+
 private:
     void ensureStart(Point p);
 
@@ -83,5 +86,10 @@ private:
     Point subpathStart_{};
     std::optional<Point> current_;
 };
+
+// Whether `p` lies inside point lists as `flattened` gives them (each filled as if closed);
+// `Path::contains` on the lists of `flattened(Path::containsCurveSteps)`, without flattening.
+bool polygonsContain(const std::vector<std::vector<Point>>& polygons, Point p,
+                     FillRule rule = FillRule::nonZero);
 
 } // namespace platform::geometry

@@ -1,4 +1,4 @@
-#include "ClanktideCore/Arena/SystemLog.hpp"
+#include "ClanktideCore/Log/SystemLog.hpp"
 
 #include <syslog.h>
 
