@@ -232,12 +232,17 @@ std::vector<NodePtr> lightingNodes(Node& root)
 
 std::shared_ptr<WorldLitPlate> litPlate(const Path& path, Color base, Color streak, BrushAxis along)
 {
-    Rect bounds = path.boundingBox();
+    return litPlate(path, path.boundingBox(), base, streak, along, MetalProfile::plate);
+}
+
+std::shared_ptr<WorldLitPlate> litPlate(const Path& path, Rect bounds, Color base, Color streak,
+                                        BrushAxis along, MetalProfile profile)
+{
     if (bounds.isNull()) bounds = {0, 0, 0, 0};
     Path surface = insetPath(path, bounds, std::max(2.4 * pointScale(), 0.5));
     auto texture = linearTexture(bounds.size, base, streak, along);
     return std::make_shared<WorldLitPlate>(path, surface, bounds, texture, std::max(1.6 * pointScale(), 0.5),
-                                           MetalProfile::plate);
+                                           profile);
 }
 
 } // namespace clanktide::MetalFace

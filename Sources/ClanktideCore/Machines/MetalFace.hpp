@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClanktideCore/Machines/MetalLighting.hpp"
 #include "Platform/Geometry/Path.hpp"
 #include "Platform/Geometry/Rect.hpp"
 #include "Platform/Geometry/Size.hpp"
@@ -90,6 +91,10 @@ std::vector<platform::scene::NodePtr> lightingNodes(platform::scene::Node& root)
 // The lit plate for an outline already in drawing coordinates, at the current point scale.
 std::shared_ptr<WorldLitPlate> litPlate(const platform::geometry::Path& path, platform::graphics::Color base,
                                         platform::graphics::Color streak, BrushAxis along);
+// The same with the texture sized to `bounds` instead of the path's box, and another relief.
+std::shared_ptr<WorldLitPlate> litPlate(const platform::geometry::Path& path, platform::geometry::Rect bounds,
+                                        platform::graphics::Color base, platform::graphics::Color streak,
+                                        BrushAxis along, MetalProfile profile);
 
 } // namespace MetalFace
 

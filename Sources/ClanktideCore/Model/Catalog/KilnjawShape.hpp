@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClanktideCore/Model/Geometry/Polygon.hpp"
+#include "Platform/Geometry/Path.hpp"
 
 namespace clanktide::KilnjawShape {
 
@@ -14,6 +15,10 @@ const Polygon& drumPolygon();
 PolygonList cuttingPolygons(double phase);
 // The same into a list kept by the caller, reusing its storage.
 void cuttingPolygons(double phase, PolygonList& into);
+
+// The closed outline of tooth `index` (0…2) at phase 0, moved by −`around`; (0, 44), the drum's
+// centre, gives the tooth as the drum carrier draws it. Any other index stops the program.
+platform::geometry::Path toothPath(int index, platform::geometry::Point around);
 
 // The drive wheels' centres, in the drive geometry's wheel order.
 std::vector<platform::geometry::Point> wheelSpots();
