@@ -35,6 +35,13 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
+double checkedDetail(double detail)
+{
+    if (!std::isfinite(detail) || detail <= 0)
+        modelFailure("a machine is drawn at a finite, positive detail");
+    return detail;
+}
+
 std::shared_ptr<ShapeNode> filledShape(const Path& path, Color fill, double z = 0)
 {
     auto shape = ShapeNode::make(path);
@@ -49,15 +56,10 @@ std::shared_ptr<ShapeNode> filledShape(const Path& path, Color fill, double z = 
 // Construction and the entry -------------------------------------------------------------------
 
 MachineDrawing::MachineDrawing(Node& into, BotKind kind, double detail, std::optional<std::string> edition)
-    : into_(into), kind_(kind), detail_(detail), edition_(std::move(edition)),
-      previousPointScale_(MetalFace::pointScale())
+    : into_(into), kind_(kind), detail_(checkedDetail(detail)), edition_(std::move(edition)),
+      pointScale_(detail)
 {
-    if (!std::isfinite(detail) || detail <= 0)
-        modelFailure("a machine is drawn at a finite, positive detail");
-    MetalFace::setPointScale(detail);
 }
-
-MachineDrawing::~MachineDrawing() { MetalFace::setPointScale(previousPointScale_); }
 
 DrawnMachine MachineDrawing::draw(Node& into, BotKind kind, double detail,
                                   const std::optional<std::string>& edition)

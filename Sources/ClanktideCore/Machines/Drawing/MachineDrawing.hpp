@@ -36,7 +36,6 @@ public:
 
     MachineDrawing(platform::scene::Node& into, BotKind kind, double detail,
                    std::optional<std::string> edition);
-    ~MachineDrawing();
     MachineDrawing(const MachineDrawing&) = delete;
     MachineDrawing& operator=(const MachineDrawing&) = delete;
 
@@ -116,7 +115,7 @@ private:
     BotKind kind_;
     double detail_;
     std::optional<std::string> edition_;
-    double previousPointScale_;
+    MetalFace::PointScale pointScale_;
     DrawnMachine drawn_;
 };
 

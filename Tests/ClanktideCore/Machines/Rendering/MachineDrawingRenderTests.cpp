@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <string>
 
 using namespace clanktide;
@@ -44,7 +46,62 @@ protected:
     std::string failures;
 };
 
+// Whether a pixel differs between two renders.
+bool changed(const Bitmap& a, const Bitmap& b, Point at)
+{
+    auto p = a.at(int(at.x), int(at.y)), q = b.at(int(at.x), int(at.y));
+    return std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 12;
+}
+
 } // namespace
+
+TEST_F(MachineDrawingRender, LegacyTreadRingKeepsOffTheHub)
+{
+    const double detail = 6;
+    auto scene = Scene::make({600, 600});
+    scene->setBackgroundColor(Color::black());
+    DrawnMachine drawn;
+    scene->addChild(drawnAt(BotKind::slagbar, detail, {300, 300}, &drawn));
+    const TreadRig& rig = drawn.treadRigs.at(0);
+    const double r = rig.span / 2;
+    rig.roots.front()->childNode("wheel-hub")->setHidden(true);
+    Bitmap with = renderer.snapshot(*scene, 600, 600);
+    for (const auto& stripe : rig.stripes)
+        stripe->setHidden(true);
+    Bitmap without = renderer.snapshot(*scene, 600, 600);
+    const Point c{300 + rig.center.x, 300 + rig.center.y};
+    // Stripe 4 runs through the centre: it shows on the ring, never inside it.
+    const double hole = 0.32 * r + 0.25 * detail;
+    EXPECT_TRUE(changed(with, without, {c.x + 0.7 * r, c.y}));
+    for (double x = -0.8 * hole; x <= 0.8 * hole; x += 2)
+        EXPECT_FALSE(changed(with, without, {c.x + x, c.y})) << x;
+    EXPECT_EQ(failures, "");
+}
+
+TEST_F(MachineDrawingRender, OmniWheelMarksRunSlanted)
+{
+    const double detail = 6;
+    auto scene = Scene::make({800, 800});
+    scene->setBackgroundColor(Color::black());
+    DrawnMachine drawn;
+    scene->addChild(drawnAt(BotKind::compass, detail, {400, 400}, &drawn));
+    const TreadRig& rig = drawn.treadRigs.at(0);
+    // The deck lies over the wheels.
+    for (const auto& [id, part] : drawn.partNodes)
+        part->setHidden(true);
+    Bitmap with = renderer.snapshot(*scene, 800, 800);
+    for (const auto& mark : rig.stripes)
+        mark->setHidden(true);
+    Bitmap without = renderer.snapshot(*scene, 800, 800);
+    const Point c{400 + rig.center.x, 400 + rig.center.y};
+    // The middle mark, turned by π/5: it climbs to the right.
+    const double x = 20, rise = x * std::tan(std::numbers::pi / 5);
+    EXPECT_TRUE(changed(with, without, {c.x + x, c.y + rise}));
+    EXPECT_TRUE(changed(with, without, {c.x - x, c.y - rise}));
+    EXPECT_FALSE(changed(with, without, {c.x + x, c.y}));
+    EXPECT_FALSE(changed(with, without, {c.x - x, c.y}));
+    EXPECT_EQ(failures, "");
+}
 
 // With CLANKTIDE_DRAWING_SHEET set to a folder, writes the fifteen machines at the arena's and the
 // garage's detail as sheets there, to be looked at.

@@ -73,6 +73,17 @@ TEST(KilnjawShapeTest, TeethReachTheTipLineOfTheDrumPhase)
     }
 }
 
+TEST(KilnjawShapeTest, ToothPathsAreThePhaseZeroTeethMoved)
+{
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(KilnjawShape::toothPath(i, {0, 0}),
+                  ContactGeometry::path(KilnjawShape::cuttingPolygons(0)[i]));
+        EXPECT_EQ(KilnjawShape::toothPath(i, {0, 0}).boundingBox().maxY(), 58);
+        EXPECT_EQ(KilnjawShape::toothPath(i, {0, 44}).boundingBox().maxY(), 14);
+    }
+    EXPECT_DEATH(KilnjawShape::toothPath(3, {0, 0}), "teeth 0 to 2");
+}
+
 TEST(LegacyShapeTest, WheelSpotsFollowTheDriveGeometry)
 {
     EXPECT_EQ(KilnjawShape::wheelSpots(),
