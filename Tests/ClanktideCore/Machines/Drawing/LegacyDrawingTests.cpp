@@ -129,7 +129,9 @@ TEST(LegacyDrawing, SpinRatesWeldSeamsAndHandles)
         Drawn drawn(legacyKinds[i]);
         EXPECT_EQ(drawn.machine.spinRadians, spin[i]) << legacyKinds[i].rawValue();
         EXPECT_TRUE(drawn.machine.blueprintRigs.empty() && drawn.machine.partNodes.empty());
-        if (drawn.machine.weaponTrail) EXPECT_TRUE(drawn.machine.weaponTrail->isHidden());
+        if (drawn.machine.weaponTrail) {
+            EXPECT_TRUE(drawn.machine.weaponTrail->isHidden());
+        }
     }
 
     const double d = 1.5;
@@ -249,8 +251,9 @@ TEST(LegacyDrawing, DoubleDetailDoublesEveryLength)
                     }
                 }
                 const double floors[] = {0.6, 1, 1.5};
-                if (std::find(std::begin(floors), std::end(floors), sa->lineWidth()) == std::end(floors))
+                if (std::find(std::begin(floors), std::end(floors), sa->lineWidth()) == std::end(floors)) {
                     EXPECT_NEAR(sb->lineWidth(), 2 * sa->lineWidth(), 1e-9) << where;
+                }
             }
             if (auto* sa = a.as<SpriteNode>()) {
                 auto* sb = b.as<SpriteNode>();
