@@ -7,6 +7,7 @@
 #include "Platform/Graphics/Color.hpp"
 #include "Platform/Graphics/Font.hpp"
 #include "Platform/Graphics/Gradient.hpp"
+#include "Platform/Graphics/LineStyle.hpp"
 
 #include <memory>
 #include <string_view>
@@ -15,8 +16,6 @@
 namespace platform::graphics {
 
 enum class BlendMode { normal, sourceAtop, clear, copy, multiply, screen, plusLighter };
-enum class LineCap { butt, round, square };
-enum class LineJoin { miter, round, bevel };
 // How drawn images are sampled: `none` takes the nearest pixel, `high` also averages down-scales.
 enum class Interpolation { none, low, medium, high };
 

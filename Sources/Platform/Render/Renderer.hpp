@@ -25,9 +25,9 @@ struct FrameStats {
     int labelsRasterised = 0;
     double rasterSeconds = 0; // time spent rasterising shapes and labels
     double buildSeconds = 0;  // flattening the tree into the draw list
-    double recordSeconds = 0; // recording quads and uploads, rasterising included
-    double submitSeconds = 0; // handing the recorded frame to GL
-    double uploadSeconds = 0; // sending new rasters and images to GL, within recording
+    double recordSeconds = 0; // preparing (rasterising and uploading included) and recording
+    double submitSeconds = 0; // replaying the recorded frame into GL
+    double uploadSeconds = 0; // sending new shape rasters to GL, within preparing
 };
 
 // Draws scenes and node subtrees with OpenGL into offscreen targets, and presents scenes in windows.

@@ -15,32 +15,6 @@ using graphics::Color;
 
 namespace {
 
-graphics::LineCap canvasCap(scene::LineCap cap)
-{
-    switch (cap) {
-    case scene::LineCap::butt:
-        return graphics::LineCap::butt;
-    case scene::LineCap::round:
-        return graphics::LineCap::round;
-    case scene::LineCap::square:
-        return graphics::LineCap::square;
-    }
-    return graphics::LineCap::butt;
-}
-
-graphics::LineJoin canvasJoin(scene::LineJoin join)
-{
-    switch (join) {
-    case scene::LineJoin::miter:
-        return graphics::LineJoin::miter;
-    case scene::LineJoin::round:
-        return graphics::LineJoin::round;
-    case scene::LineJoin::bevel:
-        return graphics::LineJoin::bevel;
-    }
-    return graphics::LineJoin::miter;
-}
-
 bool finite(const Rect& r)
 {
     return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
@@ -127,8 +101,8 @@ ShapeRaster rasteriseShape(const scene::ShapeNode& shape, double scale)
         if (stroked) {
             canvas.setStrokeColor(Color::rgb(0, 1, 0));
             canvas.setLineWidth(width);
-            canvas.setLineCap(canvasCap(shape.lineCap()));
-            canvas.setLineJoin(canvasJoin(shape.lineJoin()));
+            canvas.setLineCap(shape.lineCap());
+            canvas.setLineJoin(shape.lineJoin());
             canvas.setMiterLimit(shape.miterLimit());
             canvas.stroke(path);
         }

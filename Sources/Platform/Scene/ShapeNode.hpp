@@ -2,6 +2,7 @@
 
 #include "Platform/Geometry/Path.hpp"
 #include "Platform/Graphics/Color.hpp"
+#include "Platform/Graphics/LineStyle.hpp"
 #include "Platform/Scene/BlendMode.hpp"
 #include "Platform/Scene/Node.hpp"
 
@@ -10,8 +11,9 @@
 
 namespace platform::scene {
 
-enum class LineCap { butt, round, square };
-enum class LineJoin { miter, round, bevel };
+// Shapes stroke with the canvas's own ends and corners.
+using graphics::LineCap;
+using graphics::LineJoin;
 
 // A node that fills and strokes a path. An empty path draws nothing. `revision` grows with every
 // change of path or style, so a renderer can keep a rasterised shape until it changes.

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "GpuImageCache.hpp"
+#include "Platform/Gpu/Framebuffer.hpp"
+#include "Platform/Graphics/Color.hpp"
+#include "Platform/Render/QuadBatch.hpp"
+#include "RecordedFrame.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace platform::render {
+
+// The last step of a frame, GL only: the recorded quads go up in one upload and the commands are
+// played into the framebuffer.
+class FrameReplay {
+public:
+    // Clears the framebuffer to `clear` and draws the recorded frame into it; how many draw calls
+    // it made.
+    int replay(const gpu::Framebuffer& target, graphics::Color clear, const std::vector<Command>& commands,
+               QuadBatch& batch, const GpuImageCache& images, std::uint64_t frame);
+    // Fills a framebuffer with an opaque colour, drawing nothing else.
+    static void fill(const gpu::Framebuffer& target, graphics::Color color);
+
+    // Forgets what it set on programs (the context that held them is gone).
+    void clear() { programFrame_.clear(); }
+
+private:
+    void apply(const BatchState& want, const BatchState& applied, bool valid);
+
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point start_ = Clock::now();
+    const GpuImageCache* images_ = nullptr;
+    std::uint64_t frame_ = 0;
+    std::unordered_map<gpu::Program*, std::pair<std::uint64_t, float>> programFrame_; // time set, mask
+};
+
+} // namespace platform::render
