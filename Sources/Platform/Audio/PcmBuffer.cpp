@@ -1,7 +1,10 @@
 #include "Platform/Audio/PcmBuffer.hpp"
 
+#include "Platform/Audio/AudioError.hpp"
+
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace platform::audio {
 
@@ -17,11 +20,17 @@ std::vector<float> downmix(const PcmBuffer& buffer)
     return mono;
 }
 
+// Frames of `frames` resampled from one rate to the other.
+double resampledLength(std::size_t frames, double from, double to)
+{
+    if (frames == 0 || from == to) return double(frames);
+    return std::max(std::round(double(frames) * to / from), 1.0);
+}
+
 std::vector<float> resample(const std::vector<float>& in, double from, double to)
 {
     if (in.empty() || from == to) return in;
-    const auto length = std::size_t(std::llround(double(in.size()) * to / from));
-    std::vector<float> out(std::max<std::size_t>(length, 1));
+    std::vector<float> out(std::size_t(resampledLength(in.size(), from, to)));
     const double step = from / to;
     for (std::size_t i = 0; i < out.size(); ++i) {
         const double position = double(i) * step;
@@ -38,6 +47,16 @@ std::vector<float> resample(const std::vector<float>& in, double from, double to
 PcmBuffer convert(const PcmBuffer& buffer, const AudioFormat& format)
 {
     if (buffer.format == format) return buffer;
+    const double from = buffer.format.sampleRate, to = format.sampleRate;
+    if (!(from > 0 && to > 0) || !std::isfinite(from) || !std::isfinite(to) || format.channelCount <= 0)
+        throw AudioError(AudioErrorCode::corruptFile, "The sound cannot be converted to " +
+                                                          std::to_string(format.sampleRate) + " Hz with " +
+                                                          std::to_string(format.channelCount) + " channels.");
+    const double samples = resampledLength(buffer.frameLength(), from, to) * format.channelCount;
+    if (!(samples <= double(maximumConvertedSamples)))
+        throw AudioError(AudioErrorCode::corruptFile, "The sound is too long to convert (more than " +
+                                                          std::to_string(maximumConvertedSamples) +
+                                                          " samples).");
     PcmBuffer out{format, {}};
     const int sourceChannels = int(buffer.channels.size());
     std::vector<float> mono;

@@ -21,8 +21,14 @@ struct PcmBuffer {
     double duration() const { return double(frameLength()) / format.sampleRate; }
 };
 
+// The most samples (frames × channels) `convert` makes: a minute of stereo at 192 kHz, far beyond any
+// effect the game plays, far below what exhausts memory.
+inline constexpr std::size_t maximumConvertedSamples = std::size_t{192000} * 60 * 2;
+
 // The same sound in another format: channels are averaged down or copied up, the rate is changed by
-// linear interpolation (good enough for the short effects this plays).
+// linear interpolation (good enough for the short effects this plays). Throws AudioError
+// (corruptFile) for a format that is not a positive finite rate and channel count, or an output of
+// more than `maximumConvertedSamples`.
 PcmBuffer convert(const PcmBuffer& buffer, const AudioFormat& format);
 
 } // namespace platform::audio

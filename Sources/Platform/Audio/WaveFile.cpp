@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <system_error>
 
 namespace platform::audio {
@@ -65,8 +66,11 @@ PcmBuffer readWaveFile(const std::filesystem::path& path)
     std::unique_ptr<SNDFILE, CloseSoundFile> file(sf_open(path.c_str(), SFM_READ, &info));
     if (!file) throw AudioError::corruptFile(path, sf_strerror(nullptr));
     if (!isWave(info.format)) throw AudioError::corruptFile(path, "not a WAV file");
-    if (info.frames <= 0 || info.channels <= 0 || info.samplerate <= 0)
-        throw AudioError::corruptFile(path, "no audio frames");
+    if (info.frames <= 0 || info.channels <= 0) throw AudioError::corruptFile(path, "no audio frames");
+    if (info.samplerate < minimumSampleRate || info.samplerate > maximumSampleRate)
+        throw AudioError::corruptFile(path, "sample rate " + std::to_string(info.samplerate) +
+                                                " Hz outside " + std::to_string(minimumSampleRate) + "–" +
+                                                std::to_string(maximumSampleRate) + " Hz");
 
     const auto frames = std::size_t(info.frames);
     const auto channels = std::size_t(info.channels);

@@ -1,5 +1,6 @@
 #include "Platform/Graphics/Font.hpp"
 
+#include "Platform/Graphics/FontNameTable.hpp"
 #include "Platform/Graphics/GuiApplication.hpp"
 #include "Platform/Graphics/Private/FontFace.hpp"
 
@@ -41,31 +42,10 @@ std::string withoutSpaces(std::string s)
     return s;
 }
 
-// One string of a font's naming table: Windows Unicode records first, then Mac Roman ones.
 std::optional<std::string> nameRecord(const QByteArray& table, int nameID)
 {
-    auto u16 = [&](qsizetype at) -> int {
-        if (at < 0 || at + 2 > table.size()) return -1;
-        return (static_cast<unsigned char>(table[at]) << 8) | static_cast<unsigned char>(table[at + 1]);
-    };
-    int count = u16(2), storage = u16(4);
-    if (count < 0 || storage < 0) return std::nullopt;
-    std::optional<std::string> mac;
-    for (int i = 0; i < count; ++i) {
-        qsizetype record = 6 + qsizetype(i) * 12;
-        int platform = u16(record), id = u16(record + 6), length = u16(record + 8), offset = u16(record + 10);
-        if (id != nameID || length <= 0 || offset < 0) continue;
-        qsizetype start = storage + offset;
-        if (start + length > table.size()) continue;
-        if (platform == 3 || platform == 0) {
-            QString text;
-            for (qsizetype at = start; at + 1 < start + length; at += 2)
-                text.append(QChar(char16_t(u16(at))));
-            return str(text);
-        }
-        if (platform == 1 && !mac) mac = std::string(table.constData() + start, static_cast<size_t>(length));
-    }
-    return mac;
+    return fontNameRecord(
+        {reinterpret_cast<const std::uint8_t*>(table.constData()), std::size_t(table.size())}, nameID);
 }
 
 std::optional<std::string> postScriptNameOf(const QRawFont& raw)

@@ -1,12 +1,15 @@
 #include "Platform/Storage/DefaultsFile.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::storage {
 
@@ -22,13 +25,14 @@ void warn(const fs::path& path, const char* what, const char* detail)
     std::fprintf(stderr, "Clanktide settings: %s %s (%s)\n", what, path.c_str(), detail);
 }
 
-// Reads the whole file; false with errno set when it cannot be read.
-bool readAll(const fs::path& path, std::string& text)
+// Reads the whole file, or one byte more than `limit` of a longer one; false with errno set when it
+// cannot be read.
+bool readAll(const fs::path& path, std::size_t limit, std::string& text)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     char buffer[8192];
-    for (;;) {
+    while (text.size() <= limit) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) {
             text.append(buffer, size_t(n));
@@ -65,6 +69,115 @@ void syncFolder(const fs::path& folder)
     ::close(fd);
 }
 
+using Document = DefaultsFile::Document;
+
+// Builds the document as the parser reads it, refusing what `DefaultsFile` calls unreadable. Members
+// are appended in file order without the ordered object's linear search for an equal key, which
+// would make opening a file of many keys quadratic; repeated keys are found once an object is whole.
+class DocumentReader {
+public:
+    Document root;
+    const char* fault = "not valid JSON";
+
+    bool null() { return add(nullptr); }
+    bool boolean(bool value) { return add(value); }
+    bool number_integer(Document::number_integer_t value) { return add(value); }
+    bool number_unsigned(Document::number_unsigned_t value) { return add(value); }
+    bool number_float(Document::number_float_t value, const std::string&) { return add(value); }
+    bool string(std::string& value) { return add(std::move(value)); }
+    bool binary(Document::binary_t& value) { return add(std::move(value)); }
+    bool start_object(std::size_t) { return open(Document::object()); }
+    bool start_array(std::size_t) { return open(Document::array()); }
+    bool end_object()
+    {
+        const auto& members = open_.back()->get_ref<const Document::object_t&>();
+        keys_.clear();
+        for (const auto& member : members)
+            keys_.push_back(member.first);
+        std::sort(keys_.begin(), keys_.end());
+        if (std::adjacent_find(keys_.begin(), keys_.end()) != keys_.end())
+            return refuse("a key appears twice");
+        open_.pop_back();
+        return true;
+    }
+
+    bool end_array()
+    {
+        open_.pop_back();
+        return true;
+    }
+
+    bool key(std::string& key)
+    {
+        key_ = std::move(key);
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    bool refuse(const char* why)
+    {
+        fault = why;
+        return false;
+    }
+
+    // Where a new value goes: the root, the end of the open array, or the open object's pending key.
+    // Only the innermost open value grows, so the places of the outer ones stay put.
+    Document* place(Document&& value)
+    {
+        if (open_.empty()) {
+            root = std::move(value);
+            return &root;
+        }
+        Document& parent = *open_.back();
+        if (parent.is_array()) {
+            auto& items = parent.get_ref<Document::array_t&>();
+            items.push_back(std::move(value));
+            return &items.back();
+        }
+        auto& members = static_cast<Document::object_t::Container&>(parent.get_ref<Document::object_t&>());
+        members.emplace_back(std::move(key_), std::move(value));
+        return &members.back().second;
+    }
+
+    bool add(Document&& value)
+    {
+        place(std::move(value));
+        return true;
+    }
+
+    bool open(Document&& container)
+    {
+        if (open_.size() >= std::size_t(DefaultsFile::maximumDepth)) return refuse("nested too deep");
+        open_.push_back(place(std::move(container)));
+        return true;
+    }
+
+    std::string key_;
+    std::vector<Document*> open_;
+    std::vector<std::string_view> keys_;
+};
+
+bool sameValue(const Document& a, const Document& b) { return a.type() == b.type() && a == b; }
+
+// One top-level key per line, each value compact: the output grows with the input, never with its
+// nesting.
+std::string fileText(const Document& document)
+{
+    if (document.empty()) return "{}\n";
+    constexpr auto replace = nlohmann::json::error_handler_t::replace;
+    std::string text = "{";
+    for (const auto& [key, value] : document.items()) {
+        text += text.size() == 1 ? "\n  " : ",\n  ";
+        text += Document(key).dump(-1, ' ', false, replace);
+        text += ": ";
+        text += value.dump(-1, ' ', false, replace);
+    }
+    text += "\n}\n";
+    return text;
+}
+
 } // namespace
 
 DefaultsFile::DefaultsFile(fs::path path) : path_(std::move(path)), persistent_(!path_.empty()) {}
@@ -90,7 +203,7 @@ void DefaultsFile::load()
     if (!stamp_.exists) return;
 
     std::string text;
-    if (!readAll(path_, text)) {
+    if (!readAll(path_, maximumFileSize, text)) {
         if (errno == ENOENT) {
             stamp_ = {};
             return;
@@ -98,12 +211,37 @@ void DefaultsFile::load()
         setAside(std::strerror(errno));
         return;
     }
-    Document parsed = Document::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
-        setAside(parsed.is_discarded() ? "not valid JSON" : "not a JSON object");
+    if (text.size() > maximumFileSize) {
+        setAside("larger than 1 MB");
         return;
     }
-    document_ = std::move(parsed);
+    DocumentReader reader;
+    if (!Document::sax_parse(text, &reader)) {
+        setAside(reader.fault);
+        return;
+    }
+    if (!reader.root.is_object()) {
+        setAside("not a JSON object");
+        return;
+    }
+    document_ = std::move(reader.root);
+}
+
+void DefaultsFile::write(const std::string& key, std::optional<Document> value)
+{
+    std::lock_guard lock(mutex_);
+    refresh();
+    auto found = document_.find(key);
+    if (!value) {
+        if (found == document_.end()) return;
+        document_.erase(found);
+    } else if (found == document_.end()) {
+        document_.emplace(key, std::move(*value));
+    } else {
+        if (sameValue(*found, *value)) return;
+        *found = std::move(*value);
+    }
+    persist();
 }
 
 void DefaultsFile::setAside(const char* reason)
@@ -132,7 +270,7 @@ void DefaultsFile::persist()
     fs::create_directories(folder.parent_path(), ignored);
     ::mkdir(folder.c_str(), 0700);
 
-    std::string text = document_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    const std::string text = fileText(document_);
     std::string temporary = path_.string() + ".tmp-XXXXXX";
     // mkstemp creates the file readable and writable by its owner only.
     int fd = ::mkstemp(temporary.data());

@@ -2,17 +2,30 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <sys/types.h>
 #include <utility>
 
 namespace platform::storage {
 
 // One suite's JSON document and the file that keeps it. Shared by every store over the suite.
+//
+// The store keeps a few scalars, so a file that could only be hostile or broken is unreadable and set
+// aside like a corrupt one: larger than `maximumFileSize`, nested deeper than `maximumDepth`, or an
+// object naming one key twice. Values the game does not own are kept and written back in the file's
+// key order, compactly; numbers among them keep their value as the library holds it (a whole number
+// beyond 64 bits becomes the nearest double).
 class DefaultsFile {
 public:
     using Document = nlohmann::ordered_json;
+
+    static constexpr std::size_t maximumFileSize = std::size_t{1} << 20;
+    // The top-level object is the first level.
+    static constexpr int maximumDepth = 64;
 
     // An empty path keeps the suite in memory only.
     explicit DefaultsFile(std::filesystem::path path);
@@ -27,16 +40,9 @@ public:
         return look(std::as_const(document_));
     }
 
-    // Calls `change(Document&)` on the current document and keeps the result on disk when it
-    // changed anything.
-    template <typename Change> void write(Change&& change)
-    {
-        std::lock_guard lock(mutex_);
-        refresh();
-        Document before = document_;
-        change(document_);
-        if (document_ != before) persist();
-    }
+    // Sets the top-level `key` to `value`, or removes it when `value` is absent, and keeps the
+    // result on disk when that changed it.
+    void write(const std::string& key, std::optional<Document> value);
 
 private:
     // What identifies one version of the file on disk.

@@ -143,9 +143,7 @@ bool UserDefaults::contains(std::string_view key) const
 void UserDefaults::set(std::string_view key, const Value& value)
 {
     if (auto* n = std::get_if<double>(&value); n && !std::isfinite(*n)) return;
-    file_->write([&](Document& document) {
-        std::visit([&](const auto& v) { document[std::string(key)] = v; }, value);
-    });
+    file_->write(std::string(key), std::visit([](const auto& v) { return Document(v); }, value));
 }
 
 void UserDefaults::set(std::string_view key, bool value) { set(key, Value{value}); }
@@ -153,9 +151,6 @@ void UserDefaults::set(std::string_view key, std::int64_t value) { set(key, Valu
 void UserDefaults::set(std::string_view key, double value) { set(key, Value{value}); }
 void UserDefaults::set(std::string_view key, std::string_view value) { set(key, Value{std::string(value)}); }
 
-void UserDefaults::remove(std::string_view key)
-{
-    file_->write([&](Document& document) { document.erase(std::string(key)); });
-}
+void UserDefaults::remove(std::string_view key) { file_->write(std::string(key), std::nullopt); }
 
 } // namespace platform::storage

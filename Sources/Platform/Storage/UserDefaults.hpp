@@ -18,8 +18,9 @@ class DefaultsFile;
 // atomically before it returns. A file written by another process is picked up on the next access.
 //
 // Nothing here fails: a missing file reads as empty; a file that cannot be read or parsed is set
-// aside beside itself (suffix ".unreadable") and the suite starts empty; a value of the wrong type
-// reads as absent and stays stored as it was.
+// aside beside itself (suffix ".unreadable") and the suite starts empty, as is one beyond 1 MB,
+// nested beyond 64 levels or repeating a key; a value of the wrong type reads as absent and stays
+// stored as it was (a whole number beyond 64 bits is kept as the nearest double).
 class UserDefaults {
 public:
     using Value = std::variant<bool, std::int64_t, double, std::string>;

@@ -433,6 +433,8 @@ TEST(ArenaSoundLoading, FindsItsFolderAndLoadsAllSamplesOrNone)
     writeSamples(root / "short", 9);
     writeSamples(root / "empty");
     audiotest::writeText(root / "empty/hammer1.wav", "");
+    writeSamples(root / "gigahertz");
+    audiotest::writeWaveClaiming(root / "gigahertz/drive.wav", 1'073'749'824, 16);
 
     struct Case {
         const char* name;
@@ -458,6 +460,7 @@ TEST(ArenaSoundLoading, FindsItsFolderAndLoadsAllSamplesOrNone)
          "drive.wav"},
         {"a later sample missing", root / "short", {}, AudioErrorCode::noSuchFile, "bite2.wav"},
         {"an empty sample", root / "empty", {}, AudioErrorCode::corruptFile, "hammer1.wav"},
+        {"a drive sample claiming 1 GHz", root / "gigahertz", {}, AudioErrorCode::corruptFile, "drive.wav"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

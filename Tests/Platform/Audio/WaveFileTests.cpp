@@ -95,3 +95,61 @@ TEST(PcmBuffer, ConvertsChannelsAndRate)
     EXPECT_EQ(up.channels[0], up.channels[1]);
     EXPECT_EQ(up.channels[0], (std::vector<float>{0.25f, -0.25f}));
 }
+
+TEST(WaveFile, RefusesSampleRatesNoRecordingUsesAndNamesTheFile)
+{
+    TempFolder folder;
+    struct Case {
+        const char* name;
+        std::uint32_t rate;
+        bool read;
+    };
+    const Case cases[] = {
+        {"1-GHz.wav", 1'073'749'824, false}, {"1-Hz.wav", 1, false},        {"7999-Hz.wav", 7999, false},
+        {"8-kHz.wav", 8000, true},           {"192-kHz.wav", 192000, true}, {"192001-Hz.wav", 192001, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        audiotest::writeWaveClaiming(folder / c.name, c.rate, 16);
+        try {
+            const PcmBuffer buffer = readWaveFile(folder / c.name);
+            EXPECT_TRUE(c.read);
+            EXPECT_EQ(buffer.format.sampleRate, c.rate);
+        } catch (const AudioError& error) {
+            EXPECT_FALSE(c.read) << error.what();
+            EXPECT_EQ(error.code(), AudioErrorCode::corruptFile);
+            EXPECT_NE(std::string(error.what()).find(c.name), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST(PcmBuffer, RefusesConversionsBeyondItsBoundOrToNoFormat)
+{
+    struct Case {
+        const char* name;
+        PcmBuffer buffer;
+        AudioFormat format;
+        bool converts;
+    };
+    const Case cases[] = {
+        {"a second up to the largest rate", {{8000, 1}, {std::vector<float>(8000)}}, {192000, 2}, true},
+        // 1,000 frames at 1 Hz would become 96 million at 48 kHz in stereo.
+        {"a 1-Hz sample", {{1, 1}, {std::vector<float>(1000)}}, {48000, 2}, false},
+        {"a sample at a rate of 1 GHz, down", {{1.07e9, 1}, {std::vector<float>(4)}}, {48000, 1}, true},
+        {"to a rate of 1 GHz", {{48000, 1}, {std::vector<float>(48000)}}, {1.07e9, 1}, false},
+        {"to no rate", {{48000, 1}, {std::vector<float>(4)}}, {0, 1}, false},
+        {"to a rate that is not a number", {{48000, 1}, {std::vector<float>(4)}}, {std::nan(""), 1}, false},
+        {"to no channels", {{48000, 1}, {std::vector<float>(4)}}, {48000, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            const PcmBuffer out = convert(c.buffer, c.format);
+            EXPECT_TRUE(c.converts);
+            EXPECT_LE(out.frameLength() * out.channels.size(), maximumConvertedSamples);
+        } catch (const AudioError& error) {
+            EXPECT_FALSE(c.converts) << error.what();
+            EXPECT_EQ(error.code(), AudioErrorCode::corruptFile);
+        }
+    }
+}

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -70,6 +71,35 @@ inline void writeWave(const std::filesystem::path& path, const platform::audio::
 inline void writeText(const std::filesystem::path& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+// A mono 16-bit PCM file of silence written byte by byte, so its header can claim any rate.
+inline void writeWaveClaiming(const std::filesystem::path& path, std::uint32_t sampleRate,
+                              std::uint32_t frames)
+{
+    std::string bytes;
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes += char((v >> (8 * i)) & 0xFF);
+    };
+    auto u16 = [&](std::uint16_t v) {
+        bytes += char(v & 0xFF);
+        bytes += char(v >> 8);
+    };
+    bytes += "RIFF";
+    u32(36 + 2 * frames);
+    bytes += "WAVEfmt ";
+    u32(16);
+    u16(1); // PCM
+    u16(1);
+    u32(sampleRate);
+    u32(sampleRate * 2);
+    u16(2);
+    u16(16);
+    bytes += "data";
+    u32(2 * frames);
+    bytes += std::string(2 * std::size_t(frames), '\0');
+    writeText(path, bytes);
 }
 
 // What a stereo recording holds.

@@ -230,3 +230,168 @@ TEST(UserDefaults, FolderFollowsTheConfigurationHome)
     EXPECT_EQ(UserDefaults("memory.only").boolean("k"), true);
     EXPECT_TRUE(memory.filePath().empty());
 }
+
+namespace {
+
+std::string nested(int depth, char open = '[', char close = ']')
+{
+    std::string inner = open == '{' ? "{}" : "[]";
+    std::string text;
+    for (int i = 1; i < depth; ++i)
+        text += open == '{' ? "{\"a\":" : std::string(1, open);
+    text += inner;
+    for (int i = 1; i < depth; ++i)
+        text += close;
+    return text;
+}
+
+std::string manyKeys(int count)
+{
+    std::string text = "{";
+    for (int i = 0; i < count; ++i)
+        text += (i ? ",\"key" : "\"key") + std::to_string(i) + "\":" + std::to_string(i);
+    return text + "}";
+}
+
+// Opens the file the way the game does, writes one key, and reports whether the file was kept.
+bool keptAfterAWrite(const fs::path& folder, const std::string& text)
+{
+    const fs::path path = folder / "test.suite.json";
+    writeFileText(path, text);
+    UserDefaults("test.suite", folder).set("windowed", true);
+    const bool setAside = fs::exists(fs::path(path) += ".unreadable");
+    if (setAside) {
+        EXPECT_EQ(fileText(fs::path(path) += ".unreadable"), text) << "the unreadable file keeps its bytes";
+        EXPECT_EQ(nlohmann::json::parse(fileText(path)), (nlohmann::json{{"windowed", true}}));
+    }
+    return !setAside;
+}
+
+} // namespace
+
+TEST_F(UserDefaultsTest, DeeplyNestedFilesAreSetAsideAndWritesNeverRecurseThroughThem)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        bool kept;
+    };
+    // The top-level object is the first of the 64 levels a file may hold.
+    const Case cases[] = {
+        {"64 levels of arrays", "{\"a\":" + nested(63) + "}", true},
+        {"64 levels of objects", "{\"a\":" + nested(63, '{', '}') + "}", true},
+        {"65 levels", "{\"a\":" + nested(64) + "}", false},
+        {"20,000 levels", "{\"a\":" + nested(20000) + "}", false},
+        {"100,000 levels, unbalanced", "{\"a\":" + std::string(100000, '['), false},
+    };
+    for (const Case& c : cases) {
+        TemporaryFolder scratch;
+        EXPECT_EQ(keptAfterAWrite(scratch.path(), c.text), c.kept) << c.name;
+    }
+}
+
+TEST_F(UserDefaultsTest, RewritingNeverGrowsAFileBeyondItsValues)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    std::string siblings = "[" + nested(62);
+    for (int i = 0; i < 200; ++i)
+        siblings += "," + nested(62);
+    siblings += "]";
+    std::string wide = "[0";
+    for (int i = 1; i < 10000; ++i)
+        wide += "," + std::to_string(i);
+    wide += "]";
+    // Indenting by depth would write the siblings as 1.5 MB.
+    const Case cases[] = {
+        {"nested arrays", "{\"a\":" + nested(63) + ",\"b\":1}"},
+        {"nested objects", "{\"a\":" + nested(63, '{', '}') + "}"},
+        {"nested siblings", "{\"a\":" + siblings + "}"},
+        {"wide array", "{\"a\":" + wide + "}"},
+    };
+    for (const Case& c : cases) {
+        TemporaryFolder scratch;
+        ASSERT_TRUE(keptAfterAWrite(scratch.path(), c.text)) << c.name;
+        const std::string written = fileText(scratch.path() / "test.suite.json");
+        // The layout adds a line per top-level key; the new key needs one more.
+        EXPECT_LE(written.size(), c.text.size() + 64) << c.name;
+        EXPECT_EQ(nlohmann::json::parse(written)["a"], nlohmann::json::parse(c.text)["a"]) << c.name;
+    }
+}
+
+TEST_F(UserDefaultsTest, FilesOfManyKeysOpenUpToTheSizeBound)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        bool kept;
+    };
+    std::string oversized = manyKeys(10);
+    oversized.insert(1, "\"pad\":\"" + std::string(1 << 20, 'x') + "\",");
+    const Case cases[] = {
+        {"50,000 keys", manyKeys(50000), true},
+        {"beyond 1 MB", oversized, false},
+    };
+    for (const Case& c : cases) {
+        TemporaryFolder scratch;
+        ASSERT_EQ(keptAfterAWrite(scratch.path(), c.text), c.kept) << c.name;
+        if (!c.kept) continue;
+        UserDefaults defaults("test.suite", scratch.path());
+        EXPECT_EQ(defaults.integer("key49999"), 49999);
+        const std::string written = fileText(scratch.path() / "test.suite.json");
+        EXPECT_EQ(nlohmann::json::parse(written).size(), 50001u);
+        EXPECT_LT(written.find("\"key0\""), written.find("\"key1\"")) << "keys keep the file's order";
+        EXPECT_LT(written.find("\"key49999\""), written.find("\"windowed\""));
+    }
+}
+
+TEST_F(UserDefaultsTest, ValuesTheGameDoesNotOwnKeepTheirValueOrTheFileIsSetAside)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        bool kept;
+        const char* key;
+        nlohmann::json expected;
+    };
+    const Case cases[] = {
+        // Beyond 64 bits the library holds the nearest double, as the store's header says.
+        {"whole number beyond 64 bits", R"({"n": 123456789012345678901234567890})", true, "n",
+         1.2345678901234568e+29},
+        {"largest unsigned", R"({"n": 18446744073709551615})", true, "n", 18446744073709551615u},
+        {"text in many scripts", R"({"s": "ä \u00e9 \ud83d\ude00 \"q\""})", true, "s", "ä é 😀 \"q\""},
+        {"nested values", R"({"o": {"z": [1, 2.5, null], "a": false}})", true, "o",
+         nlohmann::json::parse(R"({"z": [1, 2.5, null], "a": false})")},
+        {"duplicate keys", R"({"n": 1, "n": 2})", false, "", nullptr},
+        {"duplicate nested keys", R"({"o": {"a": 1, "a": 1}})", false, "", nullptr},
+    };
+    for (const Case& c : cases) {
+        TemporaryFolder scratch;
+        ASSERT_EQ(keptAfterAWrite(scratch.path(), c.text), c.kept) << c.name;
+        if (!c.kept) continue;
+        const auto json = nlohmann::json::parse(fileText(scratch.path() / "test.suite.json"));
+        EXPECT_EQ(json[c.key], c.expected) << c.name;
+        EXPECT_EQ(json[c.key].type(), c.expected.type()) << c.name;
+    }
+}
+
+TEST_F(UserDefaultsTest, AWriteReachesTheDiskOnlyWhenItChangesTheKeyWritten)
+{
+    UserDefaults defaults = store();
+    defaults.set("count", 1);
+    struct stat before {};
+    ::stat(file().c_str(), &before);
+
+    defaults.set("count", 1);
+    defaults.remove("absent");
+    struct stat after {};
+    ::stat(file().c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "an unchanged value is not rewritten";
+
+    // A whole number and the same value as a double are different kinds to the reader.
+    defaults.set("count", 1.0);
+    EXPECT_EQ(defaults.integer("count"), std::nullopt);
+    EXPECT_TRUE(onDisk()["count"].is_number_float());
+}

@@ -61,9 +61,11 @@ struct ConeFrame {
     {
     }
 
+    // Overlap points lie beyond the outlet; one the clipping's rounding put nearer the apex, on it or
+    // behind it is taken on the outlet, so only a point that is not finite gives a ray that is not.
     RayPoint ray(Point p) const
     {
-        const double t = p.y - apexY;
+        const double t = std::max(p.y - apexY, nearT);
         return {std::clamp((p.x - ox) / t, -k, k), std::min(1 / t, nearS)};
     }
 
@@ -175,15 +177,18 @@ void raise(std::vector<Band>& bands, std::vector<Band>& out, std::span<const Ray
     const double first = chain.front().u;
     const double last = chain.back().u;
     std::size_t i = 0;
-    for (; bands[i].u1 <= first; ++i)
+    for (; i < bands.size() && bands[i].u1 <= first; ++i)
         out.push_back(bands[i]);
+    // The bands cover every ray of the cone and the chain lies within it; a chain outside is
+    // rounding gone wild and raises nothing.
+    if (i == bands.size() || !(first < last)) return;
     push(out, bands[i].u0, first, bands[i].line, bands[i].tag);
 
     std::size_t j = 0;
     Line edge = Line::through(chain[0], chain[1]);
     int edgeTag = ++lastTag;
     double at = first;
-    while (at < last) {
+    while (at < last && i < bands.size() && j + 1 < chain.size()) {
         const Band& band = bands[i];
         const double end = std::min(band.u1, chain[j + 1].u);
         const double before = edge.at(at) - band.line.at(at);
@@ -240,8 +245,12 @@ void addBlocker(const ConeFrame& cone, Workspace& ws, int& lastTag)
     if (ws.overlap.size() < 3 || !(std::abs(ContactGeometry::area(ws.overlap)) >= degenerateArea)) return;
 
     ws.ray.clear();
-    for (const Point p : ws.overlap)
-        ws.ray.push_back(cone.ray(p));
+    // A point that is not finite (a blocker near the limits of double) has no ray to block.
+    for (const Point p : ws.overlap) {
+        const RayPoint r = cone.ray(p);
+        if (std::isfinite(r.u) && std::isfinite(r.s)) ws.ray.push_back(r);
+    }
+    if (ws.ray.size() < 2) return;
     if (const int turn = convexTurn(ws.ray); turn != 0) {
         facingChain(ws.ray, turn, ws.chain);
         if (ws.chain.size() >= 2) raise(ws.bands, ws.spare, ws.chain, lastTag);
@@ -272,6 +281,11 @@ Polygon cone(const BotFlamePort& port, BotKind kind)
     const Point o = port.outlet;
     if (!reach || !(w > 0) || !std::isfinite(w) || !std::isfinite(o.x) || !std::isfinite(o.y) ||
         !(port.halfAngle > 0 && port.halfAngle < std::numbers::pi / 2))
+        return {};
+    // The reach is worked about the apex behind the outlet: an apex lost in the outlet's rounding
+    // (or beyond any distance) leaves no rays to work with.
+    const double apexDistance = w / std::tan(port.halfAngle);
+    if (!std::isfinite(apexDistance) || !(apexDistance > minimumApexDistance * std::max(1.0, std::abs(o.y))))
         return {};
     const double spread = w + *reach * std::tan(port.halfAngle);
     return {{o.x - w, o.y}, {o.x + w, o.y}, {o.x + spread, o.y + *reach}, {o.x - spread, o.y + *reach}};

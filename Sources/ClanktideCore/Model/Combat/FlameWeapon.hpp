@@ -21,9 +21,14 @@ inline constexpr double degenerateLength = 1e-9;
 // Cone length at scale 1; none for a machine that carries no flamethrower.
 std::optional<double> length(BotKind kind);
 
+// The cone's apex stands at least this far behind the outlet, relative to the outlet's height in the
+// machine's frame when that is beyond 1: nearer, the outlet's rounding swallows it. Real ports stand
+// it off by a good part of their half width.
+inline constexpr double minimumApexDistance = 1e-6;
+
 // The cone in the machine's frame at scale 1, counter-clockwise from the outlet's left corner; empty
 // for a machine without a flame or a port that cannot open one (non-positive half width, half angle
-// outside (0, π/2)).
+// outside (0, π/2), an apex distance that is not finite or below `minimumApexDistance`).
 Polygon cone(const BotFlamePort& port, BotKind kind);
 
 // The part of the cone that burns: inside the cone and seen from its apex without crossing a

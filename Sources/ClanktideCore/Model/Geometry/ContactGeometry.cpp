@@ -250,9 +250,14 @@ template <typename Keep> void peel(std::span<const Point> subject, std::span<con
     ScratchPolygon outside, first, second;
     std::span<const Point> remainder = subject;
     ScratchPolygon* target = &first;
+    bool cut = false;
     for (std::size_t k = 0; k < cutter.size(); ++k) {
         const Point a = cutter[k];
         const Point b = cutter[(k + 1) % cutter.size()];
+        // A point repeated has no side: every point would lie on its line, inside and outside at once.
+        const Vector e = b - a;
+        if (std::sqrt(e.dx * e.dx + e.dy * e.dy) < degenerateEdgeLength) continue;
+        cut = true;
         clipHalfPlane<true>(remainder, a, b, *target, &outside);
         const std::span<const Point> piece = outside.points();
         if (piece.size() >= 3 && std::abs(area(piece)) > minimumPieceArea) keep(piece);
@@ -260,6 +265,9 @@ template <typename Keep> void peel(std::span<const Point> subject, std::span<con
         if (remainder.empty()) break;
         target = target == &first ? &second : &first;
     }
+    // A cutter that is one point over and over covers nothing.
+    if (!cut && !cutter.empty() && subject.size() >= 3 && std::abs(area(subject)) > minimumPieceArea)
+        keep(subject);
 }
 
 } // namespace

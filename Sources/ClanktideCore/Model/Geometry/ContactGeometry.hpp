@@ -30,7 +30,7 @@ inline constexpr double containmentSlack = -0.001;
 inline constexpr double closingPointDistance = 0.001;
 // Subtraction pieces with no more absolute area than this are slivers along the cutter's lines.
 inline constexpr double minimumPieceArea = 0.001;
-// Shorter edges give no separating axis.
+// Shorter edges give no separating axis and cut nothing.
 inline constexpr double degenerateEdgeLength = 1e-7;
 inline constexpr int curveSamples = 12;
 
@@ -66,7 +66,8 @@ bool contains(Point point, std::span<const Point> convex);
 Polygon intersection(std::span<const Point> subject, std::span<const Point> clip);
 
 // The subject minus a convex cutter as convex pieces (for a convex subject), at most one per cutter
-// edge in cutter order. An empty cutter removes everything.
+// edge in cutter order; an edge shorter than `degenerateEdgeLength` (a repeated point) cuts nothing,
+// so a cutter of one point leaves the subject whole. An empty cutter removes everything.
 PolygonList subtract(std::span<const Point> subject, std::span<const Point> cutter);
 // The same pieces appended to a working buffer, for chains of subtractions that must not allocate.
 void subtract(std::span<const Point> subject, std::span<const Point> cutter, PolygonBuffer& into);

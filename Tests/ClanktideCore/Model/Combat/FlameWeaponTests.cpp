@@ -205,8 +205,98 @@ TEST(FlameWeaponTest, OverlapClippedByTheConeSideIsNotCountedTwice)
     EXPECT_NEAR(selfOverlap(reference.pieces), 0, 1e-9);
     EXPECT_LE(symmetricDifference(reference.pieces, flame), reference.dropped + 1e-6);
     EXPECT_LT(totalArea(flame), totalArea(PolygonList{FlameWeapon::cone(port, pose.kind)}));
-    // The fixture shows the fault: cut without the mend, the pieces cover the flame twice.
-    EXPECT_NEAR(totalArea(literalExposed(port, pose, wheel, false).pieces), 2 * totalArea(flame), 0.1);
+    // The subtraction skips the clipper's repeated points itself: cut without dropping them first, the
+    // pieces still cover the flame once.
+    EXPECT_NEAR(totalArea(literalExposed(port, pose, wheel, false).pieces), totalArea(flame), 0.1);
+}
+
+// Whether every point of the pieces lies in the cone placed by the pose, within a rounding slack.
+bool insidePlacedCone(const PolygonList& pieces, const BotFlamePort& port, const WeaponPose& pose)
+{
+    const Polygon cone = BotMaterial::world(PolygonList{FlameWeapon::cone(port, pose.kind)}, pose)[0];
+    for (const Polygon& piece : pieces)
+        for (const Point p : piece)
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !cg::contains(p, cone)) return false;
+    return true;
+}
+
+TEST(FlameWeaponTest, BlockersNearTheLimitsOfDoubleStayOutsideTheFlame)
+{
+    struct Case {
+        const char* name;
+        WeaponPose pose;
+        Polygon local; // in the machine's frame
+    };
+    const WeaponPose ordinary{BotKind::splitjaw, {400, 300}, 0.3, 0, false, 1.5};
+    const Point o = portOf(BotKind::splitjaw).outlet;
+    const Point a{o.x - 1, o.y + 8}, b{o.x + 1, o.y + 9};
+    // Two corners in the jet and one far out: clipping the triangle to the cone loses every digit,
+    // and for this one puts an overlap corner exactly on the apex.
+    const Case cases[] = {
+        {"a corner on the apex",
+         {BotKind::splitjaw,
+          {230.12676595864079, 246.14534067347427},
+          1.3076402271381498,
+          0,
+          false,
+          1.1483456919549213},
+         {{22.36383384582517, 46.450472633578123},
+          {20.404335836863254, 50.036670677743729},
+          {2.0083142612935902e+68, -1.4643843377357936e+68}}},
+        {"5e68 ahead", ordinary, {a, b, {5e68, 5e68}}},
+        {"5e68 behind", ordinary, {a, b, {-5e68, -4e68}}},
+        {"largest double", ordinary, {a, b, {1.7e308, -1.7e308}}},
+        {"infinity", ordinary, {a, b, {INFINITY, 3}}},
+        {"not a number", ordinary, {a, b, {NAN, NAN}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BotFlamePort& port = portOf(c.pose.kind);
+        const double coneArea =
+            cg::area(BotMaterial::world(PolygonList{FlameWeapon::cone(port, c.pose.kind)}, c.pose)[0]);
+        Polygon reversed(c.local.rbegin(), c.local.rend());
+        for (const Polygon& local : {c.local, reversed}) {
+            const PolygonList flame =
+                FlameWeapon::exposed(port, c.pose, BotMaterial::world(PolygonList{local}, c.pose));
+            EXPECT_TRUE(insidePlacedCone(flame, port, c.pose));
+            EXPECT_LE(totalArea(flame), coneArea * (1 + 1e-9));
+            for (const Polygon& piece : flame)
+                EXPECT_TRUE(convexCounterClockwise(piece));
+        }
+    }
+}
+
+TEST(FlameWeaponTest, APortWhoseApexIsLostInRoundingMakesNoFlame)
+{
+    struct Case {
+        const char* name;
+        double halfWidth;
+        double halfAngleDegrees;
+        bool flame;
+    };
+    const Case cases[] = {
+        {"7e-304 wide", 7e-304, 16, false},       {"6e-174 wide", 6e-174, 16, false},
+        {"1e-15 wide", 1e-15, 16, false},         {"all but a right angle", 1, 90 - 1e-14, false},
+        {"a hair of an angle", 2, 1e-320, false}, {"a small real port", 0.05, 16, true},
+    };
+    const WeaponPose pose = standing(BotKind::splitjaw);
+    BotFlamePort port = portOf(pose.kind);
+    // A box sitting on the outlet: the flame must not come out around or inside it.
+    const Point o = port.outlet;
+    const Polygon onOutlet = box(o.x - 1, o.y + 0.5, o.x + 1, o.y + 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        port.halfWidth = c.halfWidth;
+        port.halfAngle = c.halfAngleDegrees * std::numbers::pi / 180;
+        EXPECT_EQ(FlameWeapon::cone(port, pose.kind).empty(), !c.flame);
+        for (int run = 0; run < 2; ++run) {
+            const PolygonList flame = FlameWeapon::exposed(port, pose, PolygonList{onOutlet});
+            EXPECT_EQ(flame.empty(), !c.flame);
+            if (!c.flame) continue;
+            EXPECT_TRUE(insidePlacedCone(flame, port, pose));
+            EXPECT_NEAR(sharedArea(flame, PolygonList{onOutlet}), 0, 1e-9);
+        }
+    }
 }
 
 std::vector<FlameCase> agreementCases()

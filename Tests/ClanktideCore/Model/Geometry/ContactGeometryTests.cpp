@@ -1,5 +1,8 @@
 #include "ClanktideCore/Model/Geometry/ContactGeometry.hpp"
 
+#include "ClanktideCore/Model/Combat/BotMaterial.hpp"
+#include "ClanktideCore/Model/Damage/BotDamageGeometry.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -251,6 +254,76 @@ TEST(ContactGeometryTest, ContactPrefersClippedPointThenContainedVertices)
     // B clockwise clips A to nothing and contains none of A's corners; B's vertices inside A decide.
     const Polygon clockwiseTriangle{{0.5, 0.7}, {0.8, 0.2}, {0.2, 0.2}};
     EXPECT_EQ(cg::contact(unit, clockwiseTriangle), clockwiseTriangle[0]);
+}
+
+} // namespace
+} // namespace clanktide
+
+namespace clanktide {
+namespace {
+
+Polygon withPointRepeated(Polygon polygon, std::size_t index)
+{
+    polygon.insert(polygon.begin() + std::ptrdiff_t(index), polygon[index]);
+    return polygon;
+}
+
+TEST(ContactGeometryTest, SubtractionSkipsCutterEdgesOfARepeatedPoint)
+{
+    const Polygon hexagon = cg::circle({0, 0}, 5, 6);
+    const Polygon twelve = cg::circle({0.5, 0.2}, 3, 12);
+    const Polygon across = cg::circle({4, 1}, 3, 12);
+    struct Case {
+        const char* name;
+        Polygon cutter;
+        PolygonList expected;
+    };
+    const Case cases[] = {
+        {"inside, first point repeated", withPointRepeated(twelve, 0), cg::subtract(hexagon, twelve)},
+        {"inside, a middle point repeated", withPointRepeated(twelve, 5), cg::subtract(hexagon, twelve)},
+        {"inside, last point closing onto the first",
+         [&] {
+             Polygon closed = twelve;
+             closed.push_back(twelve.front());
+             return closed;
+         }(),
+         cg::subtract(hexagon, twelve)},
+        {"across an edge, a point repeated", withPointRepeated(across, 3), cg::subtract(hexagon, across)},
+        {"one point over and over", Polygon(4, Point{1, 1}), PolygonList{hexagon}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PolygonList pieces = cg::subtract(hexagon, c.cutter);
+        EXPECT_EQ(pieces, c.expected);
+        double kept = 0;
+        for (const Polygon& piece : pieces)
+            kept += cg::area(piece);
+        // What the pieces leave is what the cutter covers (a cutter without area covers nothing).
+        const double cut = cg::area(c.cutter) > 0 ? cg::area(cg::intersection(hexagon, c.cutter)) : 0;
+        EXPECT_NEAR(kept + cut, cg::area(hexagon), double(c.cutter.size()) * cg::minimumPieceArea);
+    }
+}
+
+// Every cutter the game subtracts today is free of repeated points, so skipping them changes none
+// of its results.
+TEST(ContactGeometryTest, ShippedCuttersHaveNoEdgeTheSubtractionSkips)
+{
+    auto shortestEdge = [](const PolygonList& polygons) {
+        double shortest = INFINITY;
+        for (const Polygon& p : polygons)
+            for (std::size_t i = 0; i < p.size(); ++i) {
+                const Vector e = p[(i + 1) % p.size()] - p[i];
+                shortest = std::min(shortest, std::sqrt(e.dx * e.dx + e.dy * e.dy));
+            }
+        return shortest;
+    };
+    for (const BotKind kind : BotKind::allCases()) {
+        SCOPED_TRACE(kind.rawValue());
+        EXPECT_GE(shortestEdge(BotMaterial::hulls(kind, true)), cg::degenerateEdgeLength);
+        EXPECT_GE(shortestEdge(BotMaterial::hulls(kind, false)), cg::degenerateEdgeLength);
+        if (const auto& occlusion = BotDamageGeometry::of(kind).healthyOcclusionHulls())
+            EXPECT_GE(shortestEdge(*occlusion), cg::degenerateEdgeLength);
+    }
 }
 
 } // namespace
