@@ -321,8 +321,9 @@ TEST(ContactGeometryTest, ShippedCuttersHaveNoEdgeTheSubtractionSkips)
         SCOPED_TRACE(kind.rawValue());
         EXPECT_GE(shortestEdge(BotMaterial::hulls(kind, true)), cg::degenerateEdgeLength);
         EXPECT_GE(shortestEdge(BotMaterial::hulls(kind, false)), cg::degenerateEdgeLength);
-        if (const auto& occlusion = BotDamageGeometry::of(kind).healthyOcclusionHulls())
+        if (const auto& occlusion = BotDamageGeometry::of(kind).healthyOcclusionHulls()) {
             EXPECT_GE(shortestEdge(*occlusion), cg::degenerateEdgeLength);
+        }
     }
 }
 
