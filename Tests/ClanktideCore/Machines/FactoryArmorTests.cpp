@@ -322,6 +322,86 @@ TEST(FactoryArmorMaterial, RulesInOrder)
         EXPECT_EQ(material(row.part), row.face) << row.part.id;
 }
 
+TEST(FactoryArmorMaterial, EveryBlueprintPart)
+{
+    struct Row {
+        std::string_view machine, part;
+        std::optional<Hardware> face;
+    };
+    const Row golden[] = {
+        {"brasscap", "core", std::nullopt},
+        {"brasscap", "outer-shell", std::nullopt},
+        {"brasscap", "cap", std::nullopt},
+        {"brasscap", "cap-inlays", std::nullopt},
+        {"brasscap", "rim-cutters", Hardware::cuttingEdge},
+        {"brasscap", "center-bearing", Hardware::hub},
+        {"triarch", "deck", std::nullopt},
+        {"triarch", "rear-inlay", std::nullopt},
+        {"triarch", "rotor-arms", Hardware::rotorArms},
+        {"triarch", "rotor-ends", Hardware::cuttingEdge},
+        {"triarch", "bearing", Hardware::hub},
+        {"redshift", "delta-deck", std::nullopt},
+        {"redshift", "forks", Hardware::forks},
+        {"redshift", "spine", std::nullopt},
+        {"redshift", "crossbar", Hardware::bar},
+        {"redshift", "bar-inserts", Hardware::cuttingEdge},
+        {"redshift", "hub", Hardware::hub},
+        {"splitjaw", "deck", std::nullopt},
+        {"splitjaw", "wedge-cheeks", std::nullopt},
+        {"splitjaw", "axle", Hardware::actuator},
+        {"splitjaw", "flywheel-edge", Hardware::flywheelEdge},
+        {"splitjaw", "flywheel-insert", Hardware::cuttingEdge},
+        {"splitjaw", "bearing-caps", Hardware::hub},
+        {"rivet", "deck", std::nullopt},
+        {"rivet", "wedgelets", Hardware::forks},
+        {"rivet", "spine-rails", std::nullopt},
+        {"rivet", "beater-edge", Hardware::flywheelEdge},
+        {"rivet", "beater-inserts", Hardware::cuttingEdge},
+        {"rivet", "rear-plate", std::nullopt},
+        {"jackknife", "long-deck", std::nullopt},
+        {"jackknife", "actuator-bed", Hardware::actuator},
+        {"jackknife", "plate", Hardware::plate},
+        {"jackknife", "plate-inlay", std::nullopt},
+        {"jackknife", "hinge", Hardware::hub},
+        {"mandible", "deck", std::nullopt},
+        {"mandible", "armor-spine", std::nullopt},
+        {"mandible", "left-jaw", Hardware::jaw},
+        {"mandible", "right-jaw", Hardware::jaw},
+        {"mandible", "left-striker", Hardware::cuttingEdge},
+        {"mandible", "right-striker", Hardware::cuttingEdge},
+        {"sawbridge", "deck", std::nullopt},
+        {"sawbridge", "forks", Hardware::forks},
+        {"sawbridge", "swing-arm", Hardware::actuator},
+        {"sawbridge", "hinge", Hardware::hub},
+        {"sawbridge", "left-saw", Hardware::saw},
+        {"sawbridge", "left-teeth", Hardware::cuttingEdge},
+        {"sawbridge", "right-saw", Hardware::saw},
+        {"sawbridge", "right-teeth", Hardware::cuttingEdge},
+        {"compass", "split-deck", std::nullopt},
+        {"compass", "boom", Hardware::actuator},
+        {"compass", "saw", Hardware::saw},
+        {"compass", "saw-teeth", Hardware::cuttingEdge},
+        {"compass", "hub", Hardware::hub},
+        {"razorwake", "wing", std::nullopt},
+        {"razorwake", "wing-inlays", std::nullopt},
+        {"razorwake", "undercutter", Hardware::weapon},
+        {"razorwake", "low-teeth", Hardware::cuttingEdge},
+        {"razorwake", "bearing", Hardware::hub},
+    };
+    size_t next = 0;
+    for (BotKind kind : BotKind::allCases()) {
+        if (kind.isLegacy()) continue;
+        for (const BotPartSpec& part : kind.blueprint()->parts()) {
+            ASSERT_LT(next, std::size(golden));
+            const Row& row = golden[next++];
+            EXPECT_EQ(kind.rawValue(), row.machine);
+            EXPECT_EQ(part.id, row.part);
+            EXPECT_EQ(material(part), row.face) << row.machine << " " << row.part;
+        }
+    }
+    EXPECT_EQ(next, std::size(golden));
+}
+
 TEST(FactoryArmorScars, FourAlternatingScarsAtMost)
 {
     ArmorAtlases atlases(fixtureAtlas(), fixtureAtlas());
