@@ -65,9 +65,10 @@ void uniteContent(Rect& out, const Node& node, const AffineTransform& toSpace)
 
 Node::Node(const Node& other)
     : std::enable_shared_from_this<Node>(), kind_(other.kind_), hidden_(other.hidden_),
-      paused_(other.paused_), position_(other.position_), zPosition_(other.zPosition_), sin_(other.sin_),
-      cos_(other.cos_), xScale_(other.xScale_), yScale_(other.yScale_), alpha_(other.alpha_),
-      zRotation_(other.zRotation_), speed_(other.speed_), name_(other.name_), body_(other.body_)
+      paused_(other.paused_), drawingCached_(other.drawingCached_), drawnLive_(other.drawnLive_),
+      position_(other.position_), zPosition_(other.zPosition_), sin_(other.sin_), cos_(other.cos_),
+      xScale_(other.xScale_), yScale_(other.yScale_), alpha_(other.alpha_), zRotation_(other.zRotation_),
+      speed_(other.speed_), name_(other.name_), body_(other.body_)
 {
 }
 

@@ -67,6 +67,14 @@ public:
     bool isHidden() const { return hidden_; }
     void setHidden(bool hidden) { hidden_ = hidden; }
 
+    // A drawing-cached subtree draws as one layer, sorted among itself where this node sorts;
+    // a renderer may keep its static items in textures until they change. Descendants marked
+    // drawn live change every frame and are always drawn as themselves.
+    bool isDrawingCached() const { return drawingCached_; }
+    void setDrawingCached(bool cached) { drawingCached_ = cached; }
+    bool isDrawnLive() const { return drawnLive_; }
+    void setDrawnLive(bool live) { drawnLive_ = live; }
+
     // Action speed of this node and its subtree (a factor on elapsed time), and its pause.
     double speed() const { return speed_; }
     void setSpeed(double s) { speed_ = s; }
@@ -177,6 +185,8 @@ private:
     Kind kind_;
     bool hidden_ = false;
     bool paused_ = false;
+    bool drawingCached_ = false;
+    bool drawnLive_ = false;
     geometry::Point position_;
     double zPosition_ = 0;
     double sin_ = 0, cos_ = 1; // of zRotation_, kept with it

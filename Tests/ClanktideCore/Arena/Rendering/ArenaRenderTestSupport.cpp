@@ -1,0 +1,5 @@
+#include "Platform/Render/GuiTestApplication.hpp"
+
+namespace {
+const auto* environment = test_support::registerGuiApplication();
+}
