@@ -1,5 +1,0 @@
-#include "Platform/Render/GuiTestApplication.hpp"
-
-namespace {
-const auto* environment = test_support::registerGuiApplication();
-}
