@@ -1,7 +1,7 @@
 #include "ClanktideCore/Arena/ArenaBackdrop.hpp"
 #include "ClanktideCore/Arena/ArenaFloor.hpp"
-#include "Platform/Graphics/ImageFile.hpp"
 #include "Platform/Gpu/RenderTarget.hpp"
+#include "Platform/Graphics/ImageFile.hpp"
 #include "Platform/Render/Renderer.hpp"
 #include "Platform/Scene/Scene.hpp"
 
