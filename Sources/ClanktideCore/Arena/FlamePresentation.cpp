@@ -117,7 +117,8 @@ void FlamePresentation::apply(const MechanicsPresentationSnapshot& snapshot, boo
     }
     for (std::size_t side = 0; side < ports_.size(); ++side) {
         PortRig& rig = *ports_[side];
-        const FlameSnapshot* flame = burningFlame(snapshot, side == 0 ? CombatantSlot::player : CombatantSlot::opponent);
+        const FlameSnapshot* flame =
+            burningFlame(snapshot, side == 0 ? CombatantSlot::player : CombatantSlot::opponent);
         if (!flame) {
             rig.extinguish();
             continue;
@@ -139,7 +140,8 @@ void FlamePresentation::apply(const MechanicsPresentationSnapshot& snapshot, boo
         double farthest = -1;
         for (const Polygon& polygon : flame->polygons)
             for (Point p : polygon)
-                if (double d = std::hypot(p.x - source.x, p.y - source.y); d > farthest) farthest = d, tip = p;
+                if (double d = std::hypot(p.x - source.x, p.y - source.y); d > farthest)
+                    farthest = d, tip = p;
         rig.source_ = source;
         rig.heading_ = std::atan2(tip.y - source.y, tip.x - source.x);
         rig.length_ = std::hypot(tip.x - source.x, tip.y - source.y);

@@ -48,7 +48,8 @@ bool isDrawable(const Polygon& polygon)
 
 bool bladeShows(FloorSawPhase phase)
 {
-    return phase == FloorSawPhase::rising || phase == FloorSawPhase::active || phase == FloorSawPhase::retracting;
+    return phase == FloorSawPhase::rising || phase == FloorSawPhase::active ||
+           phase == FloorSawPhase::retracting;
 }
 
 } // namespace
@@ -68,7 +69,8 @@ FloorSawPresentation::FloorSawPresentation()
     addChild(slot);
 
     const Rect coverRect = slotRect.insetBy(0.5, 0.5);
-    auto cover = MetalFace::litPlate(Path::rect(coverRect), steel(), brush(), MetalFace::BrushAxis::horizontal);
+    auto cover =
+        MetalFace::litPlate(Path::rect(coverRect), steel(), brush(), MetalFace::BrushAxis::horizontal);
     cover->setName("floor-saw-cover");
     cover->setZPosition(1.1);
     auto seam = SpriteNode::make(Color::grey(0.04), {coverRect.size.width, 0.5});

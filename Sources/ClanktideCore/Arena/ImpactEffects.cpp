@@ -97,7 +97,8 @@ Path drawablePath(const PolygonList& polygons)
 std::optional<Vector> commonOffset(const PolygonList& from, const PolygonList& to)
 {
     if (from.size() != to.size() || from.empty() || from.front().empty()) return std::nullopt;
-    const Vector offset{to.front().front().x - from.front().front().x, to.front().front().y - from.front().front().y};
+    const Vector offset{to.front().front().x - from.front().front().x,
+                        to.front().front().y - from.front().front().y};
     if (!std::isfinite(offset.dx) || !std::isfinite(offset.dy)) return std::nullopt;
     for (std::size_t p = 0; p < from.size(); ++p) {
         if (from[p].size() != to[p].size()) return std::nullopt;
@@ -109,7 +110,7 @@ std::optional<Vector> commonOffset(const PolygonList& from, const PolygonList& t
 }
 
 // How many chunks a transition breaks off a material.
-int chunkCount(BotPartMaterial material, ComponentDamageEvent::Transition transition)
+int chunksBrokenOff(BotPartMaterial material, ComponentDamageEvent::Transition transition)
 {
     using enum ComponentDamageEvent::Transition;
     if (material == BotPartMaterial::cuttingEdge) return transition == failed ? 3 : 0;
@@ -208,7 +209,10 @@ void ImpactEffects::emit(Point at, WeaponKind weapon, bool reducedMotion, std::o
     if (!isFinite(at)) return;
     const double s = std::isfinite(scale) ? std::clamp(scale, 0.25, 4.0) : 1.0;
     const std::uint64_t serial = ++serial_;
-    const int count = reducedMotion ? 2 : weapon == WeaponKind::hammer ? 18 : weapon == WeaponKind::wedge ? 10 : 14;
+    const int count = reducedMotion                  ? 2
+                      : weapon == WeaponKind::hammer ? 18
+                      : weapon == WeaponKind::wedge  ? 10
+                                                     : 14;
 
     const bool aimed = direction && std::isfinite(direction->dx) && std::isfinite(direction->dy) &&
                        std::hypot(direction->dx, direction->dy) > shortestAim;
@@ -223,7 +227,9 @@ void ImpactEffects::emit(Point at, WeaponKind weapon, bool reducedMotion, std::o
         fragment.isSpark = spark;
         fragment.velocity = {std::cos(angle) * speed * s, std::sin(angle) * speed * s};
         fragment.spin = spark || reducedMotion ? 0 : (i % 2 == 0 ? 7 : -9);
-        fragment.life = fragment.total = reducedMotion ? 0.24 : spark ? 0.26 + 0.1 * spread : 0.4 + 0.1 * spread;
+        fragment.life = fragment.total = reducedMotion ? 0.24
+                                         : spark       ? 0.26 + 0.1 * spread
+                                                       : 0.4 + 0.1 * spread;
 
         SpriteNode& node = *fragment.node;
         node.setTexture(spark ? sparkTexture() : chipTexture());
@@ -318,7 +324,7 @@ void ImpactEffects::updateMirrors(const std::vector<DebrisSnapshot>& debris)
 
 void ImpactEffects::emitMaterial(const ComponentDamageEvent& event, bool reducedMotion)
 {
-    const int count = chunkCount(event.material, event.transition);
+    const int count = chunksBrokenOff(event.material, event.transition);
     if (count == 0) return;
 
     usable_.clear();
@@ -342,13 +348,15 @@ void ImpactEffects::emitMaterial(const ComponentDamageEvent& event, bool reduced
         const Point vertex = polygon[(3 * std::size_t(i)) % m];
         Point contact = centroid;
         if (isFinite(event.point))
-            contact = ContactGeometry::contains(event.point, polygon) ? event.point
-                                                                       : nearestBoundaryPoint(polygon, event.point);
+            contact = ContactGeometry::contains(event.point, polygon)
+                          ? event.point
+                          : nearestBoundaryPoint(polygon, event.point);
         const Point anchor{0.1 * vertex.x + 0.25 * centroid.x + 0.65 * contact.x,
                            0.1 * vertex.y + 0.25 * centroid.y + 0.65 * contact.y};
 
         const Rect bounds = boundsOf(polygon);
-        const double w = std::min(0.55 * bounds.size.width, 14.0), h = std::min(0.55 * bounds.size.height, 9.0);
+        const double w = std::min(0.55 * bounds.size.width, 14.0),
+                     h = std::min(0.55 * bounds.size.height, 9.0);
         const Point rectangle[] = {{anchor.x - w / 2, anchor.y - h / 2},
                                    {anchor.x + w / 2, anchor.y - h / 2},
                                    {anchor.x + w / 2, anchor.y + h / 2},

@@ -24,7 +24,8 @@ struct MechanicsPresentationSnapshot {
     // Every blocking-debris body, in the match's order.
     std::vector<DebrisSnapshot> debris;
 
-    friend bool operator==(const MechanicsPresentationSnapshot&, const MechanicsPresentationSnapshot&) = default;
+    friend bool operator==(const MechanicsPresentationSnapshot&,
+                           const MechanicsPresentationSnapshot&) = default;
 };
 
 } // namespace clanktide
