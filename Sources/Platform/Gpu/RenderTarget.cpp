@@ -3,13 +3,44 @@
 #include "Platform/Gpu/GpuError.hpp"
 #include "Private/Gl.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
 
 namespace platform::gpu {
 
-RenderTarget::RenderTarget(int pixelWidth, int pixelHeight, double backingScale)
+namespace {
+
+// Attaches a stencil buffer (with depth when asked) to the bound framebuffer; its status.
+GLenum attachStencil(QOpenGLExtraFunctions& f, GpuObject& buffer, int width, int height, int samples,
+                     bool depth)
+{
+    buffer = GpuObject(GpuObjectType::renderbuffer);
+    f.glBindRenderbuffer(GL_RENDERBUFFER, buffer.name());
+    auto storage = [&](GLenum format) {
+        if (samples > 1)
+            f.glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width, height);
+        else
+            f.glRenderbufferStorage(GL_RENDERBUFFER, format, width, height);
+    };
+    if (!depth) {
+        // Crops need only a stencil; a packed depth-stencil costs twice the memory traffic to
+        // clear, so it is the fallback for drivers without plain stencil buffers.
+        storage(GL_STENCIL_INDEX8);
+        f.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, buffer.name());
+        GLenum status = f.glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        if (status == GL_FRAMEBUFFER_COMPLETE) return status;
+        f.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    }
+    storage(GL_DEPTH24_STENCIL8);
+    f.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, buffer.name());
+    return f.glCheckFramebufferStatus(GL_FRAMEBUFFER);
+}
+
+} // namespace
+
+RenderTarget::RenderTarget(int pixelWidth, int pixelHeight, double backingScale, TargetFormat format)
 {
     auto& context = GpuContext::shared();
     int limit = context.maxTargetSize();
@@ -19,10 +50,13 @@ RenderTarget::RenderTarget(int pixelWidth, int pixelHeight, double backingScale)
                                                         std::to_string(limit) + ")");
     if (!std::isfinite(backingScale) || backingScale <= 0)
         throw GpuError(GpuErrorCode::badTargetSize, "backing scale " + std::to_string(backingScale));
+    if (format.samples < 1 || format.samples > 16)
+        throw GpuError(GpuErrorCode::badTargetSize, std::to_string(format.samples) + " samples");
     context.makeCurrent();
     width_ = pixelWidth;
     height_ = pixelHeight;
     scale_ = backingScale;
+    depth_ = format.depth;
 
     auto& f = gl::functions();
     color_ = GpuObject(GpuObjectType::texture);
@@ -35,19 +69,25 @@ RenderTarget::RenderTarget(int pixelWidth, int pixelHeight, double backingScale)
     framebuffer_ = GpuObject(GpuObjectType::framebuffer);
     f.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.name());
     f.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_.name(), 0);
-    // Crops need only a stencil; a packed depth-stencil costs twice the memory traffic to clear,
-    // so it is the fallback for drivers without plain stencil buffers.
-    stencil_ = GpuObject(GpuObjectType::renderbuffer);
-    f.glBindRenderbuffer(GL_RENDERBUFFER, stencil_.name());
-    f.glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, width_, height_);
-    f.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil_.name());
-    GLenum status = f.glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-        f.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-        f.glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width_, height_);
-        f.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                    stencil_.name());
-        status = f.glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    GLint maxSamples = 0;
+    f.glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    // A driver without (enough) multisampling draws with what it has.
+    int asked = std::min(format.samples, std::max(1, int(maxSamples)));
+    GLenum status = GL_FRAMEBUFFER_COMPLETE;
+    if (asked == 1) {
+        status = attachStencil(f, stencil_, width_, height_, 1, depth_);
+    } else {
+        // Drawn into multisampled buffers, resolved into the texture.
+        drawFramebuffer_ = GpuObject(GpuObjectType::framebuffer);
+        f.glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_.name());
+        drawColor_ = GpuObject(GpuObjectType::renderbuffer);
+        f.glBindRenderbuffer(GL_RENDERBUFFER, drawColor_.name());
+        f.glRenderbufferStorageMultisample(GL_RENDERBUFFER, asked, GL_RGBA8, width_, height_);
+        f.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, drawColor_.name());
+        GLint got = 0;
+        f.glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &got);
+        samples_ = std::max(1, int(got));
+        status = attachStencil(f, stencil_, width_, height_, samples_, depth_);
     }
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         release();
@@ -65,9 +105,13 @@ RenderTarget& RenderTarget::operator=(RenderTarget&& other) noexcept
         width_ = std::exchange(other.width_, 0);
         height_ = std::exchange(other.height_, 0);
         scale_ = other.scale_;
+        samples_ = other.samples_;
+        depth_ = other.depth_;
         framebuffer_ = std::move(other.framebuffer_);
         color_ = std::move(other.color_);
         stencil_ = std::move(other.stencil_);
+        drawFramebuffer_ = std::move(other.drawFramebuffer_);
+        drawColor_ = std::move(other.drawColor_);
     }
     return *this;
 }
@@ -80,6 +124,8 @@ void RenderTarget::release()
         if (framebuffer_.isLive()) GpuContext::shared().makeCurrent();
     } catch (const GpuError&) {
     }
+    drawFramebuffer_.reset();
+    drawColor_.reset();
     framebuffer_.reset();
     color_.reset();
     stencil_.reset();
@@ -89,11 +135,29 @@ void RenderTarget::clear()
 {
     GpuContext::shared().makeCurrent();
     auto& f = gl::functions();
-    f.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.name());
+    f.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer().name);
     f.glViewport(0, 0, width_, height_);
     f.glClearColor(0, 0, 0, 0);
     f.glClearStencil(0);
+    f.glClearDepthf(1);
+    f.glDepthMask(GL_TRUE);
     f.glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    resolve();
+}
+
+void RenderTarget::resolve() const
+{
+    if (!drawFramebuffer_.isLive()) return;
+    GpuContext::shared().makeCurrent();
+    auto& f = gl::functions();
+    f.glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFramebuffer_.name());
+    f.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_.name());
+    // The scissor would cut the blit short.
+    GLboolean scissor = f.glIsEnabled(GL_SCISSOR_TEST);
+    f.glDisable(GL_SCISSOR_TEST);
+    f.glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (scissor) f.glEnable(GL_SCISSOR_TEST);
+    f.glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_.name());
 }
 
 graphics::Bitmap RenderTarget::readBack() const
@@ -101,6 +165,7 @@ graphics::Bitmap RenderTarget::readBack() const
     auto& context = GpuContext::shared();
     context.makeCurrent();
     if (!framebuffer_.isLive()) throw GpuError(GpuErrorCode::readBackFailed, "the target's context was lost");
+    resolve();
     auto& f = gl::functions();
     graphics::Bitmap bitmap(width_, height_);
     while (f.glGetError() != GL_NO_ERROR) {

@@ -9,14 +9,21 @@
 
 namespace platform::gpu {
 
-// An offscreen framebuffer of a pixel size and a backing scale (pixels per point), with a
-// stencil buffer for crop masks. Its colour is a premultiplied RGBA8 texture that other draws
-// may sample.
+// What a target holds besides its colour and the stencil every target has for crop masks.
+struct TargetFormat {
+    int samples = 1;    // multisampling asked for; the driver may give more, or fewer when it has none
+    bool depth = false; // a depth buffer, for passes that draw in 3-D
+};
+
+// An offscreen framebuffer of a pixel size and a backing scale (pixels per point). Its colour ends
+// in a premultiplied RGBA8 texture that other draws may sample; a multisampled target draws into
+// buffers of its own and is resolved into that texture.
 class RenderTarget {
 public:
-    // Throws GpuError: badTargetSize for a size below 1 or above the context's limit or a scale
-    // that is not positive and finite; targetIncomplete when the driver refuses it.
-    RenderTarget(int pixelWidth, int pixelHeight, double backingScale = 1);
+    // Throws GpuError: badTargetSize for a size below 1 or above the context's limit, a scale that
+    // is not positive and finite or a sample count outside 1…16; targetIncomplete when the driver
+    // refuses it.
+    RenderTarget(int pixelWidth, int pixelHeight, double backingScale = 1, TargetFormat format = {});
     ~RenderTarget();
     RenderTarget(RenderTarget&& other) noexcept { *this = std::move(other); }
     RenderTarget& operator=(RenderTarget&& other) noexcept;
@@ -28,15 +35,24 @@ public:
     double backingScale() const { return scale_; }
     // The size in points: pixels divided by the backing scale.
     geometry::Size pointSize() const { return {width_ / scale_, height_ / scale_}; }
+    // The samples per pixel the driver gave: 1 without multisampling.
+    int samples() const { return samples_; }
+    bool hasDepth() const { return depth_; }
 
-    // Clears to transparent.
+    // Clears to transparent (and the depth to the far plane).
     void clear();
-    // The pixels, premultiplied, row 0 the bottom row. Throws GpuError(readBackFailed).
+    // Resolves a multisampled target's drawing into its colour texture; nothing for others.
+    void resolve() const;
+    // The pixels, premultiplied, row 0 the bottom row; resolves first. Throws
+    // GpuError(readBackFailed).
     graphics::Bitmap readBack() const;
 
     // What a renderer draws into.
-    Framebuffer framebuffer() const { return {framebuffer_.name(), width_, height_, scale_}; }
-    // The colour texture's GL name, for draws that sample the target.
+    Framebuffer framebuffer() const
+    {
+        return {drawFramebuffer_ ? drawFramebuffer_.name() : framebuffer_.name(), width_, height_, scale_};
+    }
+    // The colour texture's GL name, for draws that sample the target (after `resolve`).
     unsigned colorTexture() const { return color_.name(); }
 
 private:
@@ -45,9 +61,14 @@ private:
     int width_ = 0;
     int height_ = 0;
     double scale_ = 1;
-    GpuObject framebuffer_;
+    int samples_ = 1;
+    bool depth_ = false;
+    GpuObject framebuffer_; // the colour texture's
     GpuObject color_;
     GpuObject stencil_;
+    // Multisampled targets only: what is drawn into.
+    GpuObject drawFramebuffer_;
+    GpuObject drawColor_;
 };
 
 } // namespace platform::gpu

@@ -43,6 +43,7 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     // The scene as a view of the target's point size shows it: background, camera, scale mode.
+    // A multisampled target is resolved afterwards, ready to be sampled.
     void render(const scene::Scene& scene, gpu::RenderTarget& target);
     // A subtree on a transparent target; `rootTransform` maps the root's coordinates to the
     // target's points (the root's own transform is not applied).

@@ -38,6 +38,41 @@ void main()
 }
 )";
 
+// A flat colour over a triangle of the lower-left half, at a depth of its own.
+constexpr std::string_view depthVertex = R"(#version 330 core
+uniform float u_depth;
+void main()
+{
+    vec2 corner = vec2(float(gl_VertexID == 1), float(gl_VertexID == 2));
+    gl_Position = vec4(corner * 2.0 - 1.0, u_depth, 1.0);
+}
+)";
+
+constexpr std::string_view flatFragment = R"(#version 330 core
+uniform vec4 u_color;
+out vec4 color;
+void main() { color = u_color; }
+)";
+
+// Draws the depth vertex's triangle into the target's framebuffer, with the depth test on.
+void drawTriangle(RenderTarget& target, Program& program, float depth, float r, float g, float b)
+{
+    auto& f = *QOpenGLContext::currentContext()->extraFunctions();
+    f.glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer().name);
+    f.glViewport(0, 0, target.pixelWidth(), target.pixelHeight());
+    f.glEnable(GL_DEPTH_TEST);
+    f.glDepthFunc(GL_LESS);
+    f.glUseProgram(program.name());
+    f.glUniform1f(program.location("u_depth"), depth);
+    f.glUniform4f(program.location("u_color"), r, g, b, 1);
+    unsigned vertexArray = 0;
+    f.glGenVertexArrays(1, &vertexArray);
+    f.glBindVertexArray(vertexArray);
+    f.glDrawArrays(GL_TRIANGLES, 0, 3);
+    f.glDeleteVertexArrays(1, &vertexArray);
+    f.glDisable(GL_DEPTH_TEST);
+}
+
 constexpr std::string_view sampleFragment = R"(#version 330 core
 in vec2 v_uv;
 uniform sampler2D u_image;
@@ -123,4 +158,43 @@ TEST(ProgramCache, KeepsAFailedPairWithItsLogAndSharesNothingBetweenPairs)
     EXPECT_NE(sampling->name(), flatProgram->name());
     EXPECT_GE(sampling->location("u_image"), 0);
     EXPECT_EQ(flatProgram->location("u_image"), -1);
+}
+
+// The 3-D pass's targets: a depth buffer keeps the nearer of two draws whatever their order, and
+// a multisampled target resolves partly covered edge pixels into its texture.
+TEST(RenderTarget, KeepsTheNearerDrawWithDepthAndSmoothsEdgesWithSamples)
+{
+    ProgramCache programs;
+    GpuContext::shared().makeCurrent();
+    Program* program = programs.program(depthVertex, flatFragment);
+    ASSERT_NE(program, nullptr);
+
+    RenderTarget deep(8, 8, 1, {.samples = 1, .depth = true});
+    EXPECT_TRUE(deep.hasDepth());
+    EXPECT_EQ(deep.samples(), 1);
+    drawTriangle(deep, *program, -0.5f, 1, 0, 0);
+    drawTriangle(deep, *program, 0.5f, 0, 1, 0); // farther: hidden
+    EXPECT_EQ(deep.readBack().at(1, 1), (Pixel{255, 0, 0, 255}));
+
+    RenderTarget flat(8, 8);
+    drawTriangle(flat, *program, -0.5f, 1, 0, 0);
+    drawTriangle(flat, *program, 0.5f, 0, 1, 0); // no depth buffer: drawn over
+    EXPECT_EQ(flat.readBack().at(1, 1), (Pixel{0, 255, 0, 255}));
+
+    // The triangle's edge runs through the centres of the pixels on the diagonal.
+    RenderTarget smooth(8, 8, 1, {.samples = 4});
+    EXPECT_GE(smooth.samples(), 4);
+    drawTriangle(smooth, *program, 0, 1, 1, 1);
+    smooth.resolve();
+    auto smoothed = smooth.readBack();
+    auto hard = flat.readBack();
+    int partial = 0;
+    for (int i = 0; i < 8; ++i) {
+        std::uint8_t a = smoothed.at(i, 7 - i).a;
+        partial += a > 0 && a < 255;
+    }
+    EXPECT_GT(partial, 0);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_TRUE(hard.at(x, y).a == 0 || hard.at(x, y).a == 255);
 }
