@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test test-asan bench clean
+.PHONY: all deps configure build test test-asan bench fuzz clean
 
 all: build
 
@@ -31,6 +31,18 @@ test-asan: deps
 
 bench: build
 	@ctest --test-dir $(BUILD_DIR) -L bench --verbose
+
+# The project's libFuzzer targets, FUZZ_SECONDS each, one after another (not in CI), built with clang
+# in a folder of their own. Crashes are kept in Tests/Fuzz/Reproducers/<target>/ (make test replays
+# them), new inputs in $(FUZZ_DIR)/corpus/<target>/.
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= preferences image wave font polygon flame sweep
+fuzz: deps
+	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCLANKTIDE_FUZZ=ON \
+		-DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all" >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target ClanktideFuzzers
+	@scripts/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 clean:
 	@rm -rf $(BUILD_DIR)

@@ -12,11 +12,15 @@ namespace {
 
 std::vector<float> downmix(const PcmBuffer& buffer)
 {
-    std::vector<float> mono(buffer.frameLength(), 0.0f);
-    const float share = 1.0f / float(buffer.channels.size());
-    for (const auto& channel : buffer.channels)
-        for (std::size_t i = 0; i < mono.size(); ++i)
-            mono[i] += channel[i] * share;
+    // Summed in double, so channels of large samples average to a float instead of overflowing.
+    std::vector<float> mono(buffer.frameLength());
+    const double count = double(buffer.channels.size());
+    for (std::size_t i = 0; i < mono.size(); ++i) {
+        double sum = 0;
+        for (const auto& channel : buffer.channels)
+            sum += channel[i];
+        mono[i] = float(sum / count);
+    }
     return mono;
 }
 
@@ -36,8 +40,9 @@ std::vector<float> resample(const std::vector<float>& in, double from, double to
         const double position = double(i) * step;
         const auto a = std::min(std::size_t(position), in.size() - 1);
         const auto b = std::min(a + 1, in.size() - 1);
-        const float t = float(position - double(a));
-        out[i] = in[a] + (in[b] - in[a]) * t;
+        // In double: the difference of two large float samples can overflow float, their blend cannot.
+        const double t = position - double(a);
+        out[i] = float(double(in[a]) + (double(in[b]) - double(in[a])) * t);
     }
     return out;
 }

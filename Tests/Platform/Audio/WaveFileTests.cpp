@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace platform::audio;
 using audiotest::TempFolder;
 
@@ -140,6 +142,10 @@ TEST(PcmBuffer, RefusesConversionsBeyondItsBoundOrToNoFormat)
         {"to no rate", {{48000, 1}, {std::vector<float>(4)}}, {0, 1}, false},
         {"to a rate that is not a number", {{48000, 1}, {std::vector<float>(4)}}, {std::nan(""), 1}, false},
         {"to no channels", {{48000, 1}, {std::vector<float>(4)}}, {48000, 0}, false},
+        {"samples near the float limit",
+         {{44100, 3}, std::vector<std::vector<float>>(3, {3e38f, -3e38f, 3e38f})},
+         {48000, 1},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,6 +153,9 @@ TEST(PcmBuffer, RefusesConversionsBeyondItsBoundOrToNoFormat)
             const PcmBuffer out = convert(c.buffer, c.format);
             EXPECT_TRUE(c.converts);
             EXPECT_LE(out.frameLength() * out.channels.size(), maximumConvertedSamples);
+            for (const auto& channel : out.channels)
+                for (const float sample : channel)
+                    EXPECT_TRUE(std::isfinite(sample));
         } catch (const AudioError& error) {
             EXPECT_FALSE(c.converts) << error.what();
             EXPECT_EQ(error.code(), AudioErrorCode::corruptFile);
