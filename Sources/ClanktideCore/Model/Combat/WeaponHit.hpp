@@ -54,9 +54,10 @@ std::optional<WeaponContact> sweepContact(const WeaponPose& from, const WeaponPo
                                           const PolygonList* attackerOcclusion = nullptr);
 
 // A coarse test of the weapon against a circular defender moving from one centre to another, for
-// the self-check. `steps` has no effect.
+// the self-check: the weapon's uncovered material at `sweptSampleCount` + 1 evenly spaced poses
+// against a 64-gon of the radius.
 bool swept(const WeaponPose& from, const WeaponPose& to, platform::geometry::Point defenderFrom,
-           platform::geometry::Point defenderTo, double defenderRadius, int steps = 0);
+           platform::geometry::Point defenderTo, double defenderRadius);
 // How many samples past the first `swept` takes for the two poses; stops the program when the count
 // is not finite or does not fit.
 int sweptSampleCount(const WeaponPose& from, const WeaponPose& to);
