@@ -286,6 +286,13 @@ struct Step {
 
     BotKind kind() const { return attacker.a.kind; }
 
+    // The attacker's pose at `f`, with the defender moved to its own.
+    WeaponPose sampleAt(double f, PlacedDefender& placed) const
+    {
+        placed.moveTo(defender(f));
+        return attacker(f);
+    }
+
     // Past the sample at `f` by a share of the room left over the motion bound: no point can close
     // that gap before the next sample. At least the smallest advance, and never past the window.
     double advance(double f, double room) const
@@ -353,8 +360,7 @@ bool restsOn(const PlacedShapes& material, PlacedDefender& defender, RestingPair
     s.clearance.restart();
     double f = step.window.from;
     for (int iteration = 0; iteration < maximumIterations; ++iteration) {
-        const WeaponPose attacker = step.attacker(f);
-        s.defender.moveTo(step.defender(f));
+        const WeaponPose attacker = step.sampleAt(f, s.defender);
 
         // Whether the material still rests where it last did; only the resting polygon is then placed,
         // since out of its window nothing else of it is looked at.
@@ -413,8 +419,7 @@ bool collectTouching(const WeaponPose& attacker, RestingPair& resting, Scratch& 
     s.clearance.restart();
     double f = step.window.from;
     for (int iteration = 0; iteration < maximumIterations; ++iteration) {
-        const WeaponPose attacker = step.attacker(f);
-        s.defender.moveTo(step.defender(f));
+        const WeaponPose attacker = step.sampleAt(f, s.defender);
 
         BotMaterial::weapon(kind, attacker.spin, s.raw);
         s.touching.clear();

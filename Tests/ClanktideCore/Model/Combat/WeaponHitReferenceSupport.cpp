@@ -30,6 +30,19 @@ bool stepCuts(const WeaponPose& a, const WeaponPose& b)
     return b.spin >= a.spin && (a.live || b.live);
 }
 
+std::optional<WeaponContact> test(const PolygonList& material, const PolygonList& shapes,
+                                  const std::vector<DamageMaterial>* targets, const WeaponPose& defender,
+                                  double f)
+{
+    if (targets) return WeaponHit::contact(material, *targets, defender, f);
+    const PolygonList h = BotMaterial::world(shapes, defender);
+    if (const std::optional<Point> point = WeaponHit::contact(material, h))
+        return WeaponContact{*point, f, WeaponHit::inwardNormal(*point, defender), {}, {}, defender};
+    return std::nullopt;
+}
+
+} // namespace
+
 double segmentDistance(Point q, Point a, Point b)
 {
     const auto e = b - a;
@@ -52,19 +65,6 @@ double boundaryDistance(const Polygon& p, const Polygon& q)
     }
     return best;
 }
-
-std::optional<WeaponContact> test(const PolygonList& material, const PolygonList& shapes,
-                                  const std::vector<DamageMaterial>* targets, const WeaponPose& defender,
-                                  double f)
-{
-    if (targets) return WeaponHit::contact(material, *targets, defender, f);
-    const PolygonList h = BotMaterial::world(shapes, defender);
-    if (const std::optional<Point> point = WeaponHit::contact(material, h))
-        return WeaponContact{*point, f, WeaponHit::inwardNormal(*point, defender), {}, {}, defender};
-    return std::nullopt;
-}
-
-} // namespace
 
 std::optional<WeaponContact> referenceSweep(const WeaponPose& a, const WeaponPose& b, const WeaponPose& c,
                                             const WeaponPose& d, const std::vector<DamageMaterial>* targets,
