@@ -1,0 +1,13 @@
+#include "FactoryAtlas/AtlasPainter.hpp"
+
+#include <benchmark/benchmark.h>
+
+// Both atlases painted and encoded, as the build does.
+static void FactoryAtlasBothAtlases(benchmark::State& state)
+{
+    const auto folder = std::filesystem::temp_directory_path() / "clanktide-factoryatlas-bench";
+    for (auto _ : state)
+        factoryatlas::writeAtlases(folder);
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(FactoryAtlasBothAtlases)->Unit(benchmark::kSecond)->Iterations(1);
