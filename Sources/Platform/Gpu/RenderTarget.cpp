@@ -52,6 +52,8 @@ RenderTarget::RenderTarget(int pixelWidth, int pixelHeight, double backingScale,
         throw GpuError(GpuErrorCode::badTargetSize, "backing scale " + std::to_string(backingScale));
     if (format.samples < 1 || format.samples > 16)
         throw GpuError(GpuErrorCode::badTargetSize, std::to_string(format.samples) + " samples");
+    if (format.samples > 1 && format.depth == TargetDepth::texture)
+        throw GpuError(GpuErrorCode::badTargetSize, "a depth texture cannot be multisampled");
     context.makeCurrent();
     width_ = pixelWidth;
     height_ = pixelHeight;
@@ -74,8 +76,20 @@ RenderTarget::RenderTarget(int pixelWidth, int pixelHeight, double backingScale,
     // A driver without (enough) multisampling draws with what it has.
     int asked = std::min(format.samples, std::max(1, int(maxSamples)));
     GLenum status = GL_FRAMEBUFFER_COMPLETE;
-    if (asked == 1) {
-        status = attachStencil(f, stencil_, width_, height_, 1, depth_);
+    if (depth_ == TargetDepth::texture) {
+        depthTexture_ = GpuObject(GpuObjectType::texture);
+        f.glBindTexture(GL_TEXTURE_2D, depthTexture_.name());
+        f.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, width_, height_, 0, GL_DEPTH_STENCIL,
+                       GL_UNSIGNED_INT_24_8, nullptr);
+        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        f.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D,
+                                 depthTexture_.name(), 0);
+        status = f.glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    } else if (asked == 1) {
+        status = attachStencil(f, stencil_, width_, height_, 1, depth_ == TargetDepth::buffer);
     } else {
         // Drawn into multisampled buffers, resolved into the texture.
         drawFramebuffer_ = GpuObject(GpuObjectType::framebuffer);
@@ -87,7 +101,7 @@ RenderTarget::RenderTarget(int pixelWidth, int pixelHeight, double backingScale,
         GLint got = 0;
         f.glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &got);
         samples_ = std::max(1, int(got));
-        status = attachStencil(f, stencil_, width_, height_, samples_, depth_);
+        status = attachStencil(f, stencil_, width_, height_, samples_, depth_ == TargetDepth::buffer);
     }
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         release();
@@ -110,6 +124,7 @@ RenderTarget& RenderTarget::operator=(RenderTarget&& other) noexcept
         framebuffer_ = std::move(other.framebuffer_);
         color_ = std::move(other.color_);
         stencil_ = std::move(other.stencil_);
+        depthTexture_ = std::move(other.depthTexture_);
         drawFramebuffer_ = std::move(other.drawFramebuffer_);
         drawColor_ = std::move(other.drawColor_);
     }
@@ -129,6 +144,7 @@ void RenderTarget::release()
     framebuffer_.reset();
     color_.reset();
     stencil_.reset();
+    depthTexture_.reset();
 }
 
 void RenderTarget::clear()

@@ -9,10 +9,17 @@
 
 namespace platform::gpu {
 
+// A target's depth, for passes that draw in 3-D.
+enum class TargetDepth {
+    none,
+    buffer,  // tested and written while drawing
+    texture, // also sampled by later draws (a shadow map); not multisampled
+};
+
 // What a target holds besides its colour and the stencil every target has for crop masks.
 struct TargetFormat {
-    int samples = 1;    // multisampling asked for; the driver may give more, or fewer when it has none
-    bool depth = false; // a depth buffer, for passes that draw in 3-D
+    int samples = 1; // multisampling asked for; the driver may give more, or fewer when it has none
+    TargetDepth depth = TargetDepth::none;
 };
 
 // An offscreen framebuffer of a pixel size and a backing scale (pixels per point). Its colour ends
@@ -21,8 +28,8 @@ struct TargetFormat {
 class RenderTarget {
 public:
     // Throws GpuError: badTargetSize for a size below 1 or above the context's limit, a scale that
-    // is not positive and finite or a sample count outside 1…16; targetIncomplete when the driver
-    // refuses it.
+    // is not positive and finite, a sample count outside 1…16 or a multisampled depth texture;
+    // targetIncomplete when the driver refuses it.
     RenderTarget(int pixelWidth, int pixelHeight, double backingScale = 1, TargetFormat format = {});
     ~RenderTarget();
     RenderTarget(RenderTarget&& other) noexcept { *this = std::move(other); }
@@ -37,7 +44,7 @@ public:
     geometry::Size pointSize() const { return {width_ / scale_, height_ / scale_}; }
     // The samples per pixel the driver gave: 1 without multisampling.
     int samples() const { return samples_; }
-    bool hasDepth() const { return depth_; }
+    TargetDepth depth() const { return depth_; }
 
     // Clears to transparent (and the depth to the far plane).
     void clear();
@@ -54,6 +61,8 @@ public:
     }
     // The colour texture's GL name, for draws that sample the target (after `resolve`).
     unsigned colorTexture() const { return color_.name(); }
+    // The depth texture's GL name (0 unless the depth is a texture), its depth in red.
+    unsigned depthTexture() const { return depthTexture_.name(); }
 
 private:
     void release();
@@ -62,10 +71,11 @@ private:
     int height_ = 0;
     double scale_ = 1;
     int samples_ = 1;
-    bool depth_ = false;
+    TargetDepth depth_ = TargetDepth::none;
     GpuObject framebuffer_; // the colour texture's
     GpuObject color_;
     GpuObject stencil_;
+    GpuObject depthTexture_;
     // Multisampled targets only: what is drawn into.
     GpuObject drawFramebuffer_;
     GpuObject drawColor_;

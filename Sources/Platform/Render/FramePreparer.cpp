@@ -43,26 +43,34 @@ void FramePreparer::prepare(const scene::DrawList& list, const AffineTransform& 
                 const auto& context = list.crops()[size_t(chain[level])];
                 for (size_t m = context.maskBegin; m < context.maskEnd; ++m)
                     if (!maskReady_[m]) {
-                        masks_[m] = prepareItem(maskItems[m]);
+                        prepareItem(maskItems[m], masks_[m]);
                         maskReady_[m] = true;
                     }
             }
         }
         crop = items[i].crop;
-        items_[i] = prepareItem(items[i]);
+        prepareItem(items[i], items_[i]);
     }
 }
 
-PreparedItem FramePreparer::prepareItem(const DrawItem& item)
+void FramePreparer::prepareItem(const DrawItem& item, PreparedItem& out)
 {
     using Outcome = PreparedItem::Outcome;
-    PreparedItem out;
+    // Written whole only for an item that draws, so the rest cost no copy.
+    auto draw = [&](const AffineTransform& m, const BatchState& want, const QuadVertex& base, Rect local,
+                    Rect sample, Rect shaderBox) {
+        out.outcome = Outcome::quad;
+        out.state = want;
+        out.m = m;
+        out.local = local, out.sample = sample, out.shaderBox = shaderBox;
+        out.base = base;
+    };
+    out.outcome = Outcome::nothing;
     const Node& node = *item.node;
-    out.m = item.transform.concatenating(toPixels_);
-    const AffineTransform& m = out.m;
-    QuadVertex& base = out.base;
+    AffineTransform m = item.transform.concatenating(toPixels_);
+    QuadVertex base;
     base.alpha = float(item.alpha);
-    BatchState& want = out.state;
+    BatchState want;
     want.blend = item.blendMode;
     want.texture = images_.white();
     Rect unit{0, 0, 1, 1};
@@ -71,7 +79,7 @@ PreparedItem FramePreparer::prepareItem(const DrawItem& item)
     case Node::Kind::sprite: {
         const auto& sprite = static_cast<const scene::SpriteNode&>(node);
         auto size = sprite.size();
-        if (!(size.width != 0 && size.height != 0)) return out;
+        if (!(size.width != 0 && size.height != 0)) return;
         auto anchor = sprite.anchorPoint();
         Rect local{-anchor.x * size.width, -anchor.y * size.height, size.width, size.height};
         if (offTarget(m, local, width_, height_)) break;
@@ -83,7 +91,7 @@ PreparedItem FramePreparer::prepareItem(const DrawItem& item)
         auto kind = ProgramKind::color;
         if (const auto& texture = sprite.texture()) {
             const GpuImageCache::Slot* slot = images_.prepare(*texture, frame_);
-            if (!slot) return out;
+            if (!slot) return;
             want.texture = slot->placed.texture();
             Rect placed = slot->placed.unitRect(), r = texture->textureRect();
             sample = {placed.minX() + r.minX() * placed.width(), placed.minY() + r.minY() * placed.height(),
@@ -95,16 +103,15 @@ PreparedItem FramePreparer::prepareItem(const DrawItem& item)
         want.program = programFor(sprite.shader(), kind);
         want.shader = sprite.shader().get();
         if (want.shader) prepareUniformImages(*want.shader);
-        out.local = local, out.sample = sample, out.shaderBox = local;
-        out.outcome = Outcome::quad;
-        return out;
+        draw(m, want, base, local, sample, local);
+        return;
     }
     case Node::Kind::shape: {
         const auto& shape = static_cast<const scene::ShapeNode&>(node);
-        if (shape.path().isEmpty()) return out;
+        if (shape.path().isEmpty()) return;
         if (offTarget(m, shape.contentBounds(), width_, height_)) break;
         const auto* coverage = shapes_.prepare(shape, bucketedScale(deviceScaleOf(m)), frame_, *stats_);
-        if (!coverage) return out;
+        if (!coverage) return;
         auto fill = shape.fillColor(), stroke = shape.strokeColor();
         base.r = float(fill.red), base.g = float(fill.green), base.b = float(fill.blue),
         base.a = float(fill.alpha);
@@ -116,10 +123,8 @@ PreparedItem FramePreparer::prepareItem(const DrawItem& item)
         want.program = programFor(shape.fillShader(), ProgramKind::shape);
         want.shader = shape.fillShader().get();
         if (want.shader) prepareUniformImages(*want.shader);
-        out.local = coverage->bounds, out.sample = coverage->placed.unitRect(),
-        out.shaderBox = coverage->pathBox;
-        out.outcome = Outcome::quad;
-        return out;
+        draw(m, want, base, coverage->bounds, coverage->placed.unitRect(), coverage->pathBox);
+        return;
     }
     case Node::Kind::label: {
         const auto& label = static_cast<const scene::LabelNode&>(node);
@@ -128,21 +133,19 @@ PreparedItem FramePreparer::prepareItem(const DrawItem& item)
         Rect reach = label.contentBounds().insetBy(-label.fontSize() * 0.2, -label.fontSize() * 0.2);
         if (offTarget(m, reach, width_, height_)) break;
         const auto* slot = labels_.prepare(label, bucketedScale(deviceScaleOf(m)), frame_, *stats_);
-        if (!slot) return out;
+        if (!slot) return;
         base.r = float(color.red), base.g = float(color.green), base.b = float(color.blue), base.a = 1;
         base.alpha *= float(color.alpha);
         base.blendFactor = 1;
         want.texture = slot->placed.texture();
         want.program = &shaders_.builtin(ProgramKind::texture);
-        out.local = slot->bounds, out.sample = slot->placed.unitRect(), out.shaderBox = slot->bounds;
-        out.outcome = Outcome::quad;
-        return out;
+        draw(m, want, base, slot->bounds, slot->placed.unitRect(), slot->bounds);
+        return;
     }
     default:
-        return out;
+        return;
     }
     out.outcome = Outcome::culled;
-    return out;
 }
 
 gpu::Program* FramePreparer::programFor(const std::shared_ptr<scene::Shader>& shader, ProgramKind kind)

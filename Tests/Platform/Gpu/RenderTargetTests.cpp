@@ -17,10 +17,10 @@ using platform::graphics::Pixel;
 
 namespace {
 
-GpuErrorCode codeOf(int w, int h, double scale)
+GpuErrorCode codeOf(int w, int h, double scale, TargetFormat format = {})
 {
     try {
-        RenderTarget target(w, h, scale);
+        RenderTarget target(w, h, scale, format);
     } catch (const GpuError& error) {
         return error.code();
     }
@@ -160,6 +160,39 @@ TEST(ProgramCache, KeepsAFailedPairWithItsLogAndSharesNothingBetweenPairs)
     EXPECT_EQ(flatProgram->location("u_image"), -1);
 }
 
+// A shadow map's depth is a texture a later draw samples: depth 0.5 in clip space is 0.75 there,
+// the far plane 1 where nothing was drawn.
+TEST(RenderTarget, KeepsADepthTextureThatLaterDrawsSample)
+{
+    EXPECT_EQ(codeOf(8, 8, 1, {.samples = 4, .depth = TargetDepth::texture}), GpuErrorCode::badTargetSize);
+    ProgramCache programs;
+    GpuContext::shared().makeCurrent();
+    Program* drawing = programs.program(depthVertex, flatFragment);
+    Program* sampling = programs.program(fullScreenVertex, sampleFragment);
+    ASSERT_NE(drawing, nullptr);
+    ASSERT_NE(sampling, nullptr);
+    RenderTarget shadow(8, 8, 1, {.depth = TargetDepth::texture});
+    ASSERT_NE(shadow.depthTexture(), 0u);
+    drawTriangle(shadow, *drawing, 0.5f, 1, 1, 1);
+
+    RenderTarget seen(8, 8);
+    auto& f = *QOpenGLContext::currentContext()->extraFunctions();
+    f.glBindFramebuffer(GL_FRAMEBUFFER, seen.framebuffer().name);
+    f.glViewport(0, 0, 8, 8);
+    f.glUseProgram(sampling->name());
+    f.glUniform1i(sampling->location("u_image"), 0);
+    f.glActiveTexture(GL_TEXTURE0);
+    f.glBindTexture(GL_TEXTURE_2D, shadow.depthTexture());
+    unsigned vertexArray = 0;
+    f.glGenVertexArrays(1, &vertexArray);
+    f.glBindVertexArray(vertexArray);
+    f.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    f.glDeleteVertexArrays(1, &vertexArray);
+    auto depths = seen.readBack();
+    EXPECT_NEAR(depths.at(1, 1).r, 191, 1);
+    EXPECT_EQ(depths.at(7, 7).r, 255);
+}
+
 // The 3-D pass's targets: a depth buffer keeps the nearer of two draws whatever their order, and
 // a multisampled target resolves partly covered edge pixels into its texture.
 TEST(RenderTarget, KeepsTheNearerDrawWithDepthAndSmoothsEdgesWithSamples)
@@ -169,12 +202,13 @@ TEST(RenderTarget, KeepsTheNearerDrawWithDepthAndSmoothsEdgesWithSamples)
     Program* program = programs.program(depthVertex, flatFragment);
     ASSERT_NE(program, nullptr);
 
-    RenderTarget deep(8, 8, 1, {.samples = 1, .depth = true});
-    EXPECT_TRUE(deep.hasDepth());
+    RenderTarget deep(8, 8, 1, {.samples = 1, .depth = TargetDepth::buffer});
+    EXPECT_EQ(deep.depth(), TargetDepth::buffer);
     EXPECT_EQ(deep.samples(), 1);
     drawTriangle(deep, *program, -0.5f, 1, 0, 0);
     drawTriangle(deep, *program, 0.5f, 0, 1, 0); // farther: hidden
     EXPECT_EQ(deep.readBack().at(1, 1), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(deep.depthTexture(), 0u);
 
     RenderTarget flat(8, 8);
     drawTriangle(flat, *program, -0.5f, 1, 0, 0);

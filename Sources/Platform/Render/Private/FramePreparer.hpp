@@ -39,7 +39,7 @@ public:
     void sweep();
 
 private:
-    PreparedItem prepareItem(const scene::DrawItem& item);
+    void prepareItem(const scene::DrawItem& item, PreparedItem& out);
     gpu::Program* programFor(const std::shared_ptr<scene::Shader>& shader, ProgramKind kind);
     void prepareUniformImages(const scene::Shader& shader);
 
