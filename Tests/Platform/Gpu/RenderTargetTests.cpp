@@ -80,6 +80,23 @@ out vec4 color;
 void main() { color = texture(u_image, v_uv); }
 )";
 
+// Covers the target with the sampling program's view of `texture`.
+void drawSampled(RenderTarget& target, Program& program, unsigned texture)
+{
+    auto& f = *QOpenGLContext::currentContext()->extraFunctions();
+    f.glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer().name);
+    f.glViewport(0, 0, target.pixelWidth(), target.pixelHeight());
+    f.glUseProgram(program.name());
+    f.glUniform1i(program.location("u_image"), 0);
+    f.glActiveTexture(GL_TEXTURE0);
+    f.glBindTexture(GL_TEXTURE_2D, texture);
+    unsigned vertexArray = 0;
+    f.glGenVertexArrays(1, &vertexArray);
+    f.glBindVertexArray(vertexArray);
+    f.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    f.glDeleteVertexArrays(1, &vertexArray);
+}
+
 } // namespace
 
 TEST(RenderTarget, RejectsSizesItCannotHold)
@@ -124,18 +141,7 @@ TEST(RenderTarget, ReadsBackAnUploadedImageDrawnByACachedProgram)
     ASSERT_NE(program, nullptr);
     EXPECT_EQ(programs.program(fullScreenVertex, sampleFragment), program);
 
-    auto& f = *QOpenGLContext::currentContext()->extraFunctions();
-    f.glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer().name);
-    f.glViewport(0, 0, 4, 2);
-    f.glUseProgram(program->name());
-    f.glUniform1i(program->location("u_image"), 0);
-    f.glActiveTexture(GL_TEXTURE0);
-    f.glBindTexture(GL_TEXTURE_2D, uploaded.name());
-    unsigned vertexArray = 0;
-    f.glGenVertexArrays(1, &vertexArray);
-    f.glBindVertexArray(vertexArray);
-    f.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    f.glDeleteVertexArrays(1, &vertexArray);
+    drawSampled(target, *program, uploaded.name());
     EXPECT_EQ(target.readBack(), image);
 }
 
@@ -176,18 +182,7 @@ TEST(RenderTarget, KeepsADepthTextureThatLaterDrawsSample)
     drawTriangle(shadow, *drawing, 0.5f, 1, 1, 1);
 
     RenderTarget seen(8, 8);
-    auto& f = *QOpenGLContext::currentContext()->extraFunctions();
-    f.glBindFramebuffer(GL_FRAMEBUFFER, seen.framebuffer().name);
-    f.glViewport(0, 0, 8, 8);
-    f.glUseProgram(sampling->name());
-    f.glUniform1i(sampling->location("u_image"), 0);
-    f.glActiveTexture(GL_TEXTURE0);
-    f.glBindTexture(GL_TEXTURE_2D, shadow.depthTexture());
-    unsigned vertexArray = 0;
-    f.glGenVertexArrays(1, &vertexArray);
-    f.glBindVertexArray(vertexArray);
-    f.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    f.glDeleteVertexArrays(1, &vertexArray);
+    drawSampled(seen, *sampling, shadow.depthTexture());
     auto depths = seen.readBack();
     EXPECT_NEAR(depths.at(1, 1).r, 191, 1);
     EXPECT_EQ(depths.at(7, 7).r, 255);
