@@ -1,5 +1,6 @@
 #include "ClanktideCore/Arena/WallSaw.hpp"
 
+#include "ClanktideCore/Arena/ArenaBackdrop.hpp"
 #include "ClanktideCore/Model/Geometry/ContactGeometry.hpp"
 #include "ClanktideCore/Model/Hazards/HazardHulls.hpp"
 #include "ClanktideCore/Theme/Palette.hpp"
@@ -7,7 +8,6 @@
 #include "Platform/Scene/ShapeNode.hpp"
 #include "Platform/Scene/SpriteNode.hpp"
 
-#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -28,12 +28,6 @@ namespace {
 constexpr double pi = std::numbers::pi;
 // The saw stands this far in from the playfield's right side.
 constexpr double wallInset = 36;
-
-// The arena's playfield: the rails' inner rectangle, never below 40 × 40.
-Rect playfield(Size size)
-{
-    return {16, 16, std::max(size.width - 32, 40.0), std::max(size.height - 32, 40.0)};
-}
 
 std::shared_ptr<ShapeNode> shape(Path path, Color fill, Color stroke, double lineWidth)
 {
@@ -94,7 +88,7 @@ WallSaw::WallSaw() : radius_(HazardHulls::sawBladeRadius)
 void WallSaw::layout(Size size)
 {
     if (!std::isfinite(size.width) || !std::isfinite(size.height)) return;
-    const Rect field = playfield(size);
+    const Rect field = ArenaBackdrop::playfield(size);
     setPosition({field.maxX() - wallInset, field.midY()});
     mount_->setPosition({28, 0});
 }
