@@ -19,14 +19,14 @@ using scene::DrawItem;
 using scene::Node;
 
 void FramePreparer::prepare(const scene::DrawList& list, const AffineTransform& toPixels, int width,
-                            int height, std::uint64_t frame, FrameStats& stats)
+                            int height, std::uint64_t frame, FrameStats& stats, const std::vector<char>* skip)
 {
     toPixels_ = toPixels;
     width_ = width;
     height_ = height;
     frame_ = frame;
     stats_ = &stats;
-    shapes_.rasteriseChanged(list, toPixels, width, height, stats);
+    shapes_.rasteriseChanged(list, toPixels, width, height, stats, skip);
 
     const auto& items = list.items();
     const auto& maskItems = list.maskItems();
@@ -35,6 +35,10 @@ void FramePreparer::prepare(const scene::DrawList& list, const AffineTransform& 
     maskReady_.assign(maskItems.size(), false);
     int crop = -1;
     for (size_t i = 0; i < items.size(); ++i) {
+        if (skip && (*skip)[i]) {
+            items_[i] = {};
+            continue;
+        }
         // A crop's masks are drawn into the stencil when its first item comes.
         if (items[i].crop != crop && items[i].crop >= 0) {
             int chain[64];

@@ -15,7 +15,7 @@ using geometry::Rect;
 using scene::DrawItem;
 using scene::Node;
 
-void FrameRecorder::record(const scene::DrawList& list, const std::vector<PreparedItem>& items,
+void FrameRecorder::record(const scene::DrawList& list, const std::vector<DrawStep>& steps,
                            const std::vector<PreparedItem>& masks, const AffineTransform& toPixels, int width,
                            int height, QuadBatch& batch, FrameStats& stats)
 {
@@ -29,13 +29,12 @@ void FrameRecorder::record(const scene::DrawList& list, const std::vector<Prepar
     commands_.clear();
     batch.clear();
     int crop = -1;
-    const auto& drawn = list.items();
-    for (size_t i = 0; i < drawn.size(); ++i) {
-        if (drawn[i].crop != crop) {
-            recordCrop(drawn[i].crop);
-            crop = drawn[i].crop;
+    for (const DrawStep& step : steps) {
+        if (step.crop != crop) {
+            recordCrop(step.crop);
+            crop = step.crop;
         }
-        recordItem(items[i]);
+        recordItem(*step.item);
     }
 }
 

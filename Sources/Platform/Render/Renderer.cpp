@@ -11,6 +11,7 @@
 #include "Platform/Scene/Node.hpp"
 #include "Platform/Scene/Scene.hpp"
 #include "Platform/Scene/Texture.hpp"
+#include "Private/DrawingCache.hpp"
 #include "Private/FramePreparer.hpp"
 #include "Private/FrameRecorder.hpp"
 #include "Private/FrameReplay.hpp"
@@ -59,6 +60,7 @@ struct Renderer::Impl {
     FramePreparer preparer{shaders, images, shapes, labels};
     FrameRecorder recorder;
     FrameReplay replay;
+    DrawingCache cache;
 
     // The one frame every entry point runs: the list built by `build`, drawn into `target` through
     // `toPixels` (the list's coordinates to the target's pixels) over `clear`. The context must
@@ -81,6 +83,7 @@ void Renderer::Impl::beginFrame()
         images.clear();
         preparer.clear();
         replay.clear();
+        cache.clear();
         atlas.abandon();
         shaders.abandon();
         batch.abandon();
@@ -101,8 +104,11 @@ void Renderer::Impl::run(const gpu::Framebuffer& target, Build&& build, const Af
     stats.buildSeconds = secondsSince(began);
 
     auto preparing = Clock::now();
-    preparer.prepare(list, toPixels, target.pixelWidth, target.pixelHeight, frame, stats);
-    recorder.record(list, preparer.items(), preparer.masks(), toPixels, target.pixelWidth, target.pixelHeight,
+    cache.plan(list, toPixels, target.pixelWidth, target.pixelHeight, frame);
+    preparer.prepare(list, toPixels, target.pixelWidth, target.pixelHeight, frame, stats, &cache.skipped());
+    cache.bake(list, preparer.items(), preparer.masks(), toPixels, recorder, replay, batch, images, shaders,
+               frame, stats);
+    recorder.record(list, cache.steps(), preparer.masks(), toPixels, target.pixelWidth, target.pixelHeight,
                     batch, stats);
     auto recorded = Clock::now();
     stats.recordSeconds = std::chrono::duration<double>(recorded - preparing).count();
@@ -117,6 +123,7 @@ void Renderer::Impl::sweep()
     labels.sweep(frame, staleFrames);
     images.sweep(frame, staleFrames);
     preparer.sweep();
+    cache.sweep(frame, staleFrames);
 }
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) { gpu::GpuContext::shared().makeCurrent(); }

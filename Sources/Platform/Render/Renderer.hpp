@@ -28,12 +28,16 @@ struct FrameStats {
     double recordSeconds = 0; // preparing (rasterising and uploading included) and recording
     double submitSeconds = 0; // replaying the recorded frame into GL
     double uploadSeconds = 0; // sending new shape rasters to GL, within preparing
+    int cacheBakes = 0;       // drawing-cached runs baked into layers this frame
+    int cachedItems = 0;      // static items drawn from layers instead of one by one
 };
 
 // Draws scenes and node subtrees with OpenGL into offscreen targets, and presents scenes in windows.
 // Shapes and labels are rasterised on the CPU (antialiased) into coverage textures that are kept
 // while the node keeps its path, style and device scale; everything else is textured quads.
-// Premultiplied alpha throughout. Main thread only.
+// Premultiplied alpha throughout. A drawing-cached subtree's static items are drawn from layers
+// baked at device pixels and kept until they change; its live items are drawn every frame.
+// Main thread only.
 class Renderer {
 public:
     // Throws gpu::GpuError(noContext) when there is no GL.

@@ -135,7 +135,8 @@ std::optional<ShapeKey> ShapeRasterCache::needsRaster(const scene::ShapeNode& sh
 // Rasterising is the frame's largest CPU cost when many shapes change at once (flames, saws);
 // the rasters are independent, so they are made on a few threads before the rest is prepared.
 void ShapeRasterCache::rasteriseChanged(const scene::DrawList& list, const AffineTransform& toPixels,
-                                        int width, int height, FrameStats& stats)
+                                        int width, int height, FrameStats& stats,
+                                        const std::vector<char>* skip)
 {
     jobs_.clear();
     ahead_.clear();
@@ -154,8 +155,9 @@ void ShapeRasterCache::rasteriseChanged(const scene::DrawList& list, const Affin
         ahead_.emplace(&shape, jobs_.size());
         jobs_.push_back({&shape, scale, std::move(*key), {}});
     };
-    for (const DrawItem& item : list.items())
-        consider(item);
+    const auto& items = list.items();
+    for (size_t i = 0; i < items.size(); ++i)
+        if (!skip || !(*skip)[i]) consider(items[i]);
     for (const DrawItem& item : list.maskItems())
         consider(item);
     if (jobs_.empty()) return;

@@ -17,7 +17,9 @@ struct DrawItem {
     double alpha = 1;                    // the node's alpha times its ancestors'
     double z = 0;                        // the node's zPosition plus its ancestors'
     BlendMode blendMode = BlendMode::alpha;
-    int crop = -1; // index into `DrawList::crops()` of the innermost clipping crop; -1 unclipped
+    int crop = -1;     // index into `DrawList::crops()` of the innermost clipping crop; -1 unclipped
+    int cache = -1;    // index into `DrawList::caches()` of the drawing-cached subtree it is in; -1 none
+    bool live = false; // inside a cached subtree: the node or an ancestor there is drawn live
 };
 
 // A crop node whose mask clips items: they are visible where the mask's items, drawn in
@@ -30,11 +32,21 @@ struct CropContext {
     size_t maskBegin = 0, maskEnd = 0; // the mask's items in `DrawList::maskItems()`
 };
 
+// A drawing-cached subtree: its items are the contiguous run [begin, end) of `DrawList::items()`.
+// Caches do not nest: a cached node inside a cached subtree is part of the outer one.
+struct CacheContext {
+    const Node* node = nullptr;
+    geometry::AffineTransform transform; // the cached node's coordinates to the scene's
+    size_t begin = 0, end = 0;
+    int crop = -1; // the crop the cached node sits in
+};
+
 // The flattened drawing order of a tree: items sorted by global z, equal z in tree order
 // (parent before children, children in order). Hidden subtrees, subtrees whose alpha is 0 and
 // subtrees whose transform is not finite are left out; a z that is not a number counts as 0.
 // A crop node's contents stay together, sorted among themselves, where the crop node itself
-// sorts, so every clipped run is contiguous.
+// sorts, so every clipped run is contiguous; so do a drawing-cached node's (with the node's own
+// item first when it draws).
 //
 // The list points into the tree: rebuild it after changing the tree, before drawing. Building
 // reuses the list's storage, so a list kept across frames does not allocate once warm.
@@ -48,6 +60,7 @@ public:
     const std::vector<DrawItem>& items() const { return items_; }
     const std::vector<CropContext>& crops() const { return crops_; }
     const std::vector<DrawItem>& maskItems() const { return maskItems_; }
+    const std::vector<CacheContext>& caches() const { return caches_; }
 
     // Group (0 for the root, 1 + crop index inside a crop), z and tree order packed so that one
     // integer comparison sorts them.
@@ -58,6 +71,8 @@ private:
 
     std::vector<DrawItem> items_;
     std::vector<CropContext> crops_;
+    std::vector<CacheContext> caches_;
+    std::vector<int> groupCache_; // per group: the cache it holds, -1 for the root and crops
     std::vector<DrawItem> maskItems_;
     std::vector<Key> keys_;
     std::vector<DrawItem> gathered_;

@@ -72,6 +72,13 @@ Node::Node(const Node& other)
 {
 }
 
+std::uint64_t Node::nextSerial()
+{
+    // Main thread only, as every node.
+    static std::uint64_t next = 0;
+    return ++next;
+}
+
 Node::~Node()
 {
     for (const NodePtr& child : children_)

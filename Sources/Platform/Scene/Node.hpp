@@ -7,6 +7,7 @@
 #include "Platform/Scene/Forward.hpp"
 #include "Platform/Scene/PhysicsBody.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,6 +43,9 @@ public:
     static std::shared_ptr<Node> make() { return std::make_shared<Node>(); }
 
     Kind kind() const { return kind_; }
+    // Unique among the nodes of the process, copies included: caches keyed by a node's address
+    // tell a new node at an old address by it.
+    std::uint64_t serial() const { return serial_; }
     template <class T> bool is() const { return dynamic_cast<const T*>(this) != nullptr; }
     template <class T> T* as() { return dynamic_cast<T*>(this); }
     template <class T> const T* as() const { return dynamic_cast<const T*>(this); }
@@ -175,6 +179,7 @@ protected:
     virtual NodePtr copySelf() const;
 
 private:
+    static std::uint64_t nextSerial();
     void checkCanAdopt(const Node& child) const;
     void attach(NodePtr child, size_t index);
     void detachChild(size_t index);
@@ -198,6 +203,7 @@ private:
 
     double zRotation_ = 0;
     double speed_ = 1;
+    std::uint64_t serial_ = nextSerial();
     std::string name_;
     std::optional<PhysicsBody> body_;
 

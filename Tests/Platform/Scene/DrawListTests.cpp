@@ -187,3 +187,49 @@ TEST(DrawList, NonFiniteValuesNeverBreakTheList)
     EXPECT_EQ(std::find(got.begin(), got.end(), "vague") - got.begin(), 17)
         << "a z that is no number counts as 0";
 }
+
+TEST(DrawList, DrawingCachedSubtreesStayTogetherAndMarkTheirLiveItems)
+{
+    // scene ─ a (z 3), cached (z 1) ─ b (z 5), crop ─ c; live (drawn live) ─ d, e; nested (cached) ─ f; g (z
+    // 2)
+    Scene scene({100, 100});
+    sprite(scene, "a", 3);
+    auto cached = group(scene, "cached", 1);
+    cached->setDrawingCached(true);
+    cached->setPosition({4, 0});
+    sprite(*cached, "b", 5);
+    auto clip = crop(*cached, "clip");
+    sprite(*clip, "c");
+    auto live = group(*cached, "live");
+    live->setDrawnLive(true);
+    sprite(*live, "d");
+    sprite(*live, "e");
+    auto nested = group(*cached, "nested");
+    nested->setDrawingCached(true);
+    sprite(*nested, "f");
+    sprite(scene, "g", 2);
+
+    DrawList list;
+    list.build(scene);
+    EXPECT_EQ(order(list), (std::vector<std::string>{"c", "d", "e", "f", "b", "g", "a"}))
+        << "the cached subtree sorts where its root does, its items among themselves";
+    ASSERT_EQ(list.caches().size(), 1u) << "caches do not nest";
+    const CacheContext& c = list.caches()[0];
+    EXPECT_EQ(c.node, cached.get());
+    EXPECT_EQ(c.begin, 0u);
+    EXPECT_EQ(c.end, 5u);
+    EXPECT_EQ(c.transform, cached->transformToRoot());
+    const std::vector<bool> lives = {false, true, true, false, false, false, false};
+    for (size_t k = 0; k < lives.size(); ++k) {
+        EXPECT_EQ(list.items()[k].live, lives[k]) << k;
+        EXPECT_EQ(list.items()[k].cache, k < 5 ? 0 : -1) << k;
+    }
+    EXPECT_EQ(list.items()[0].crop, 0);
+
+    // Without the flag the same tree sorts item by item, and the inner cached node caches itself.
+    cached->setDrawingCached(false);
+    list.build(scene);
+    ASSERT_EQ(list.caches().size(), 1u);
+    EXPECT_EQ(list.caches()[0].node, nested.get());
+    EXPECT_EQ(order(list), (std::vector<std::string>{"c", "d", "e", "f", "g", "a", "b"}));
+}

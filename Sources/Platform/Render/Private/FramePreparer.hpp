@@ -25,9 +25,10 @@ public:
     }
 
     // Prepares the items of the list and the masks of the crops they sit in, for a `width` ×
-    // `height` target. The context must be current.
+    // `height` target; items marked in `skip` (when given, one entry per item) are left
+    // unprepared. The context must be current.
     void prepare(const scene::DrawList& list, const geometry::AffineTransform& toPixels, int width,
-                 int height, std::uint64_t frame, FrameStats& stats);
+                 int height, std::uint64_t frame, FrameStats& stats, const std::vector<char>* skip = nullptr);
 
     // Per item of the list, and per mask item; a mask of a crop no item sits in stays unprepared.
     const std::vector<PreparedItem>& items() const { return items_; }

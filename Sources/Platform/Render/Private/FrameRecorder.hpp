@@ -12,8 +12,9 @@ namespace platform::render {
 // commands between them (state changes, the stencil work of crops).
 class FrameRecorder {
 public:
-    // Records the list's items as prepared, for a `width` × `height` target.
-    void record(const scene::DrawList& list, const std::vector<PreparedItem>& items,
+    // Records the steps in order (the list's items as prepared, cached layers), for a `width` ×
+    // `height` target; `list` holds the crops the steps name.
+    void record(const scene::DrawList& list, const std::vector<DrawStep>& steps,
                 const std::vector<PreparedItem>& masks, const geometry::AffineTransform& toPixels, int width,
                 int height, QuadBatch& batch, FrameStats& stats);
 

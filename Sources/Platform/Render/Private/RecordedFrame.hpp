@@ -48,6 +48,13 @@ struct PreparedItem {
     QuadVertex base;             // colours and alpha of every corner
 };
 
+// One thing a frame records, in order: a prepared item (of the list, or a cached layer's piece)
+// and the crop it is drawn in.
+struct DrawStep {
+    const PreparedItem* item = nullptr;
+    int crop = -1;
+};
+
 // The crops an item sits in, innermost first (at most 64 deep); their count.
 inline int cropChain(const scene::DrawList& list, int crop, int (&chain)[64])
 {

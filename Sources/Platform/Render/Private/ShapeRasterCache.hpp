@@ -48,9 +48,10 @@ public:
     explicit ShapeRasterCache(Atlas& atlas) : atlas_(atlas) {}
 
     // Rasterises, on a few threads, the shapes among the list's items and masks that will draw on
-    // a `width` × `height` target and have no raster they can use.
+    // a `width` × `height` target and have no raster they can use; items marked in `skip` (when
+    // given, one entry per item) are passed over.
     void rasteriseChanged(const scene::DrawList& list, const geometry::AffineTransform& toPixels, int width,
-                          int height, FrameStats& stats);
+                          int height, FrameStats& stats, const std::vector<char>* skip = nullptr);
     // The shape's coverage at a device scale, rasterised (when not done ahead) and uploaded when
     // needed; null for a shape that covers nothing.
     const Coverage* prepare(const scene::ShapeNode& shape, double scale, std::uint64_t frame,
