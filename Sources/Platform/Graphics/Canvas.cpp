@@ -191,6 +191,7 @@ struct State {
     std::optional<Shadow> shadow;
     Interpolation interpolation = Interpolation::medium;
     bool antialias = true;
+    bool flipped = false;
     // Clip paths in pixels, all of which apply; shared by the saved states that have them.
     std::shared_ptr<const std::vector<QPainterPath>> clips;
     std::uint64_t clipID = 0;
@@ -442,6 +443,9 @@ void Canvas::clearShadow() { impl_->state().shadow.reset(); }
 void Canvas::setInterpolation(Interpolation quality) { impl_->state().interpolation = quality; }
 void Canvas::setAntialiasing(bool on) { impl_->state().antialias = on; }
 
+void Canvas::setFlipped(bool flipped) { impl_->state().flipped = flipped; }
+bool Canvas::isFlipped() const { return impl_->state().flipped; }
+
 void Canvas::fill(const Path& path, FillRule rule)
 {
     if (!impl_->drawable()) return;
@@ -568,11 +572,24 @@ void Canvas::drawImage(const Bitmap& image, Rect source, Rect destination)
             QImage shrunk = view.copy(from.toAlignedRect())
                                 .scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                 .convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-            impl_->draw([&](QPainter& p) { p.drawImage(to, shrunk, QRectF(0, 0, w, h)); });
+            impl_->draw([&](QPainter& p) {
+                if (st.flipped) {
+                    p.translate(0, to.top() + to.bottom());
+                    p.scale(1, -1);
+                }
+                p.drawImage(to, shrunk, QRectF(0, 0, w, h));
+            });
             return;
         }
     }
-    impl_->draw([&](QPainter& p) { p.drawImage(to, view, from); });
+    impl_->draw([&](QPainter& p) {
+        if (st.flipped) {
+            // Row 0 of a bitmap is its bottom; in y-down space that is the rectangle's max y.
+            p.translate(0, to.top() + to.bottom());
+            p.scale(1, -1);
+        }
+        p.drawImage(to, view, from);
+    });
 }
 
 void Canvas::beginTransparencyLayer()
@@ -614,10 +631,11 @@ void Canvas::drawText(std::string_view text, Point origin, const Font& font, dou
     QFont qfont = spacedFont(font, letterSpacing);
     QString string = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     QColor color = qtColor(impl_->state().fill);
+    bool flipped = impl_->state().flipped;
     impl_->draw([&](QPainter& p) {
         // Glyphs are laid out y-down; turn them upright in our y-up space.
         p.translate(origin.x, origin.y);
-        p.scale(1, -1);
+        if (!flipped) p.scale(1, -1);
         p.setFont(qfont);
         p.setPen(color);
         p.drawText(QPointF(0, 0), string);

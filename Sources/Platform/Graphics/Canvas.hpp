@@ -68,6 +68,11 @@ public:
     void clearShadow();
     void setInterpolation(Interpolation quality);
     void setAntialiasing(bool on);
+    // Says the transform turns user space y-down (a flipped view draws so). Text then stays
+    // upright, and images are drawn upright with their top row along the rectangle's top (its
+    // minimum y). Saved with the state; off by default.
+    void setFlipped(bool flipped);
+    bool isFlipped() const;
 
     void fill(const geometry::Path& path, geometry::FillRule rule = geometry::FillRule::nonZero);
     void stroke(const geometry::Path& path);
