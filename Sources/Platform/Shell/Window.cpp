@@ -402,7 +402,6 @@ void Window::applyFlags()
         if (style_ & miniaturizableWindow) flags |= Qt::WindowMinimizeButtonHint;
         if (style_ & resizableWindow) flags |= Qt::WindowMaximizeButtonHint;
     }
-    if (level_ == WindowLevel::floating) flags |= Qt::WindowStaysOnTopHint;
     if (ignoresMouse_) flags |= Qt::WindowTransparentForInput;
     if (!shadow_) flags |= Qt::NoDropShadowWindowHint;
     bool wasVisible = native_->isVisible();
@@ -418,7 +417,10 @@ void Window::applyFlags()
     }
     Application* app = Application::shared();
     bool skip = app && app->activationPolicy() == ActivationPolicy::prohibited;
-    if (native_->handle()) x11::setSkipTaskbar(*native_, skip);
+    if (native_->handle()) {
+        x11::setSkipTaskbar(*native_, skip);
+        x11::setAbove(*native_, level_ == WindowLevel::floating);
+    }
 }
 
 void Window::setPopup(bool popup)
