@@ -215,7 +215,7 @@ AccessibilityInfo Button::accessibility() const
     if (info.role == AccessibilityRole::unknown)
         info.role = kind_ == ButtonKind::checkBox ? AccessibilityRole::checkBox : AccessibilityRole::button;
     if (kind_ == ButtonKind::checkBox && info.value.empty())
-        info.value = state_ == ControlState::on ? "1" : "0";
+        info.value.assign(1, state_ == ControlState::on ? '1' : '0');
     return info;
 }
 
