@@ -253,6 +253,34 @@ BENCHMARK(LabelRaster)->Unit(benchmark::kMicrosecond);
 
 namespace {
 
+// Medians of frames timed until the driver is done with them, for the empty-frame benchmarks.
+template <class Frame> void timeFrames(benchmark::State& state, Frame&& frame)
+{
+    auto& context = gpu::GpuContext::shared();
+    for (int i = 0; i < 10; ++i)
+        frame();
+    context.finish();
+    std::vector<double> frames;
+    for (auto _ : state) {
+        auto began = std::chrono::steady_clock::now();
+        frame();
+        context.finish();
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        frames.push_back(seconds);
+        state.SetIterationTime(seconds);
+    }
+    std::sort(frames.begin(), frames.end());
+    state.counters["median_ms"] = frames[frames.size() / 2] * 1000;
+    state.counters["p90_ms"] = frames[frames.size() * 9 / 10] * 1000;
+}
+
+std::shared_ptr<Scene> emptyArena()
+{
+    auto scene = Scene::make({1280, 800});
+    scene->setBackgroundColor(Color::rgb(0.1, 0.11, 0.12));
+    return scene;
+}
+
 // The floor under every arena frame: a 1280 × 800 window cleared to its scene's background and
 // presented, until the driver is done with it.
 void EmptyWindowFrame(benchmark::State& state)
@@ -268,26 +296,21 @@ void EmptyWindowFrame(benchmark::State& state)
         return;
     }
     render::Renderer renderer;
-    auto scene = Scene::make({1280, 800});
-    scene->setBackgroundColor(Color::rgb(0.1, 0.11, 0.12));
-    auto& context = gpu::GpuContext::shared();
-    for (int i = 0; i < 10; ++i)
-        renderer.present(scene.get(), surface);
-    context.finish();
-
-    std::vector<double> frames;
-    for (auto _ : state) {
-        auto began = std::chrono::steady_clock::now();
-        renderer.present(scene.get(), surface);
-        context.finish();
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-        frames.push_back(seconds);
-        state.SetIterationTime(seconds);
-    }
-    std::sort(frames.begin(), frames.end());
-    state.counters["median_ms"] = frames[frames.size() / 2] * 1000;
-    state.counters["p90_ms"] = frames[frames.size() * 9 / 10] * 1000;
+    auto scene = emptyArena();
+    timeFrames(state, [&] { renderer.present(scene.get(), surface); });
 }
 BENCHMARK(EmptyWindowFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// The same frame into an offscreen target: what clearing costs without presenting.
+void EmptyTargetFrame(benchmark::State& state)
+{
+    static auto* gui = new test_support::GuiApplicationEnvironment;
+    gui->SetUp();
+    render::Renderer renderer;
+    gpu::RenderTarget target(1280, 800);
+    auto scene = emptyArena();
+    timeFrames(state, [&] { renderer.render(*scene, target); });
+}
+BENCHMARK(EmptyTargetFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
 } // namespace
