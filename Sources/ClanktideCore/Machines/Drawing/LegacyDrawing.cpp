@@ -109,7 +109,7 @@ void MachineDrawing::drawKilnjaw()
             p = {p.x, p.y - 44};
         shadowPath.addPath(scaled(ContactGeometry::path(tooth)));
     }
-    auto shadow = MetalFace::shadowSprite(shadowPath, 0.45, detail_);
+    auto shadow = cachedShadow("kilnjaw-drum-" + keyNumber(detail_), shadowPath, 0.45, detail_);
     shadow->setZPosition(3);
     shadow->setPosition(scaled(Point{0, 44}));
     into_.addChild(shadow);
@@ -173,7 +173,7 @@ void MachineDrawing::drawSlagbar()
 
     Path shadowPath = bar;
     shadowPath.addPath(tooth);
-    auto shadow = MetalFace::shadowSprite(shadowPath, 0.55, d(1.5));
+    auto shadow = cachedShadow("slagbar-bar-" + keyNumber(detail_), shadowPath, 0.55, d(1.5));
     shadow->setZPosition(5);
     into_.addChild(shadow);
     drawn_.weaponShadow = shadow;

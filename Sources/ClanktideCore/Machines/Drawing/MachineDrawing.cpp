@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <map>
 #include <numbers>
+#include <unordered_map>
 
 namespace clanktide {
 
@@ -232,24 +232,24 @@ std::string MachineDrawing::nextWheelID() const
     return wheels[drawn_.treadRigs.size()].id;
 }
 
-std::shared_ptr<SpriteNode> MachineDrawing::wheelShadow(double diameter)
+std::shared_ptr<SpriteNode> MachineDrawing::cachedShadow(const std::string& key, const Path& path,
+                                                         double alpha, double blur) const
 {
-    // Every wheel of one size at one detail casts the same shadow: bake it once.
+    // A blur costs far more than the rest of a drawing: the same shadow is baked once.
     struct Baked {
         std::shared_ptr<const Texture> texture;
         Size size;
+        Point anchor;
     };
-    static std::map<std::pair<double, double>, Baked> baked;
-    const double blur = std::max(d(3), 2.0);
-    auto key = std::make_pair(diameter, blur);
+    static std::unordered_map<std::string, Baked> baked;
     auto found = baked.find(key);
     if (found == baked.end()) {
-        auto sprite = MetalFace::shadowSprite(
-            Path::ellipse({-0.4 * diameter, -0.275 * diameter, 0.8 * diameter, 0.55 * diameter}), 0.45, blur);
-        found = baked.emplace(key, Baked{sprite->texture(), sprite->size()}).first;
+        auto sprite = MetalFace::shadowSprite(path, alpha, blur);
+        found = baked.emplace(key, Baked{sprite->texture(), sprite->size(), sprite->anchorPoint()}).first;
     }
     auto shadow = std::make_shared<SpriteNode>(found->second.texture, found->second.size);
     shadow->setColor(Color::white());
+    shadow->setAnchorPoint(found->second.anchor);
     return shadow;
 }
 
@@ -262,7 +262,10 @@ void MachineDrawing::addWheel(double diameter, Point at)
     auto light = Node::make();
     light->setName("wheel-light");
     light->setPosition(at);
-    auto shadow = wheelShadow(diameter);
+    const double blur = std::max(d(3), 2.0);
+    auto shadow = cachedShadow(
+        "wheel-" + keyNumber(diameter) + "-" + keyNumber(blur),
+        Path::ellipse({-0.4 * diameter, -0.275 * diameter, 0.8 * diameter, 0.55 * diameter}), 0.45, blur);
     shadow->setAnchorPoint({0.5, 0.5});
     shadow->setPosition({d(2), d(-3)});
     light->addChild(shadow);

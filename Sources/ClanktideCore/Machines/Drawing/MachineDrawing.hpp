@@ -109,7 +109,10 @@ private:
     void addWeldBead(platform::geometry::Point at, double z);
     // The id of the drive wheel the next wheel stands for.
     std::string nextWheelID() const;
-    std::shared_ptr<platform::scene::SpriteNode> wheelShadow(double diameter);
+    // `MetalFace::shadowSprite` of the path, baked once per key: equal keys must mean equal shadows.
+    std::shared_ptr<platform::scene::SpriteNode> cachedShadow(const std::string& key,
+                                                              const platform::geometry::Path& path,
+                                                              double alpha, double blur) const;
 
     platform::scene::Node& into_;
     BotKind kind_;
