@@ -1,5 +1,7 @@
 #include "ClanktideCore/Machines/Drawing/MachineDrawing.hpp"
 #include "ClanktideCore/Machines/WorldLitPlate.hpp"
+#include "ClanktideCore/Model/Combat/BotMaterial.hpp"
+#include "ClanktideCore/Model/Geometry/ContactGeometry.hpp"
 #include "Platform/Graphics/ImageFile.hpp"
 #include "Platform/Render/Renderer.hpp"
 #include "Platform/Render/ShaderCache.hpp"
@@ -117,9 +119,25 @@ TEST_F(MachineDrawingRender, SheetOfTheFifteen)
             int i = int(kind.index());
             scene->addChild(drawnAt(kind, detail, {cell * (i % 5 + 0.5), cell * (2 - i / 5 + 0.45)}));
         }
-        Bitmap image = renderer.snapshot(*scene, int(cell * 5), int(cell * 3));
-        platform::graphics::writePng(image, std::string(folder) + "/machines-" +
-                                                std::to_string(int(detail * 10)) + ".png");
+        const std::string name = std::string(folder) + "/machines-" + std::to_string(int(detail * 10));
+        platform::graphics::writePng(renderer.snapshot(*scene, int(cell * 5), int(cell * 3)), name + ".png");
+        // The same with the collision hulls (cyan) and the weapon at rest (red) over the drawing.
+        for (BotKind kind : BotKind::allCases()) {
+            const auto& machine = scene->children()[kind.index()];
+            for (bool weapon : {false, true})
+                for (const Polygon& polygon :
+                     weapon ? BotMaterial::weapon(kind, 0) : BotMaterial::hulls(kind, false)) {
+                    auto outline =
+                        platform::scene::ShapeNode::make(ContactGeometry::path(polygon).transformed(
+                            platform::geometry::AffineTransform::identity().scaledBy(detail, detail)));
+                    outline->setStrokeColor(weapon ? Color::rgb(1, 0.2, 0.2) : Color::rgb(0.2, 1, 1));
+                    outline->setLineWidth(1);
+                    outline->setZPosition(100);
+                    machine->addChild(outline);
+                }
+        }
+        platform::graphics::writePng(renderer.snapshot(*scene, int(cell * 5), int(cell * 3)),
+                                     name + "-hulls.png");
     }
     EXPECT_EQ(failures, "");
 }
