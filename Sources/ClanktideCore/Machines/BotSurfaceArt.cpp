@@ -345,7 +345,7 @@ void mountPrimaryDamage(Node& on, double at, std::optional<double> maximumInset)
 
 void applyFinish(Node& on, std::optional<std::string_view> finishID)
 {
-    // A combatant node carrying a rendered rig also repaints the rig here.
+    // A combatant node with a rendered rig repaints the rig as well; this paints the 2-D surface.
     SurfaceRig* rig = surfaceLayer(on);
     if (!rig) return;
     if (NodePtr old = rig->childNode(finishName)) old->removeFromParent();

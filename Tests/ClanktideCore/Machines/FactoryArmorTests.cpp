@@ -12,6 +12,8 @@
 #include <fstream>
 #include <map>
 
+#include <unistd.h>
+
 using namespace clanktide;
 using namespace clanktide::FactoryArmor;
 using platform::geometry::Path;
@@ -75,8 +77,7 @@ struct ResourceFolder {
     explicit ResourceFolder(const std::string& tag)
     {
         root = std::filesystem::temp_directory_path() /
-               ("clanktide-armor-" + tag + "-" +
-                std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+               ("clanktide-armor-" + tag + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "LauncherArt");
     }

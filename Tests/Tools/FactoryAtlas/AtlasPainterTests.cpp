@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <unistd.h>
+
 using namespace factoryatlas;
 using platform::graphics::Bitmap;
 using platform::graphics::Color;
@@ -41,7 +43,9 @@ Color meanColor(const Bitmap& b, int x0, int y0, int w, int h)
 struct Folder {
     std::filesystem::path path;
     explicit Folder(const std::string& tag)
-        : path(std::filesystem::temp_directory_path() / ("clanktide-factoryatlas-" + tag))
+        // Per process: other test runs on the machine use the same temporary folder.
+        : path(std::filesystem::temp_directory_path() /
+               ("clanktide-factoryatlas-" + tag + "-" + std::to_string(::getpid())))
     {
         std::filesystem::remove_all(path);
     }
