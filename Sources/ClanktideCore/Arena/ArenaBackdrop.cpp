@@ -244,12 +244,17 @@ void ArenaBackdrop::addApron(Rect rect, Rect opening)
         Canvas c(bitmap);
         c.scale(s, s);
         c.translate(-rect.minX(), -rect.minY());
-        // A dark border that thickens towards the playfield edge.
-        c.setLineWidth(1);
+        // A dark border that thickens towards the playfield edge: rings of width 1, each filled
+        // as its four sides, which is the stroke of the rectangle without rasterising its inside.
         for (int k = 1; k <= 15; ++k) {
             double a = 0.92 * (k / 15.0) * (k / 15.0);
-            c.setStrokeColor(Color::rgb(0.08, 0.10, 0.12, a));
-            c.strokeRect(rect.insetBy(k + 0.5, k + 0.5));
+            c.setFillColor(Color::rgb(0.08, 0.10, 0.12, a));
+            Rect outer = rect.insetBy(k, k), inner = rect.insetBy(k + 1, k + 1);
+            if (outer.isNull() || inner.isNull()) break;
+            c.fillRect({outer.minX(), outer.minY(), outer.width(), 1});
+            c.fillRect({outer.minX(), inner.maxY(), outer.width(), 1});
+            c.fillRect({outer.minX(), inner.minY(), 1, inner.height()});
+            c.fillRect({inner.maxX(), inner.minY(), 1, inner.height()});
         }
         c.clearRect(opening);
         // Team glows at the playfield's corners, only where the border is.
@@ -257,8 +262,13 @@ void ArenaBackdrop::addApron(Rect rect, Rect opening)
         for (double x : {opening.minX() - 7, opening.maxX() + 7}) {
             Color team = x < rect.midX() ? Field::teamBlue() : Field::teamRed();
             auto glow = platform::graphics::Gradient::between(team.withAlpha(0.24), team.withAlpha(0));
-            for (double y : {opening.minY() - 7, opening.maxY() + 7})
+            for (double y : {opening.minY() - 7, opening.maxY() + 7}) {
+                // Nothing is painted past the gradient's end: only its square needs the work.
+                c.save();
+                c.clip(Rect{x - 22, y - 22, 44, 44});
                 c.drawRadialGradient(glow, {x, y}, 0, {x, y}, 22);
+                c.restore();
+            }
         }
     }
     auto apron = std::make_shared<SpriteNode>(Texture::fromBitmap(std::move(bitmap)), rect.size);

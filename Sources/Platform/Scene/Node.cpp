@@ -4,6 +4,7 @@
 #include "Platform/Scene/TreeError.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <typeinfo>
 
@@ -74,8 +75,7 @@ Node::Node(const Node& other)
 
 std::uint64_t Node::nextSerial()
 {
-    // Main thread only, as every node.
-    static std::uint64_t next = 0;
+    static std::atomic<std::uint64_t> next{0};
     return ++next;
 }
 
