@@ -25,8 +25,8 @@ using scene::Node;
 
 namespace {
 
-// Pixels a layer's tiles measure: small enough that thin strips stay thin.
-constexpr int tileSide = 16;
+// Pixels a layer's tiles measure: small enough that the thin strips over live items stay thin.
+constexpr int tileSide = 8;
 // Antialiasing reaches about a pixel past a shape's or sprite's box.
 constexpr double bleed = 1.5;
 // Beyond this many subpaths a shape is measured by its whole box.
