@@ -19,6 +19,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 namespace clanktide::WeaponHit {
 
@@ -308,9 +309,6 @@ struct Marched {
     std::optional<WeaponContact> contact;
 };
 
-constexpr Marched undecided{};
-constexpr Marched missed{true, std::nullopt};
-
 // The first material polygon, in order, touching the first defender polygon, in order.
 std::optional<WeaponContact> firstContact(const PlacedShapes& material, PlacedDefender& defender,
                                           const std::vector<DamageMaterial>* targets, double fraction)
@@ -374,8 +372,8 @@ bool restsOn(const PlacedShapes& material, PlacedDefender& defender, RestingPair
 
         if (attacker.live)
             if (std::optional<WeaponContact> hit = firstContact(s.material, s.defender, step.targets, f))
-                return {true, hit};
-        if (f >= step.window.to || s.material.polygons.empty()) return missed;
+                return {true, std::move(hit)};
+        if (f >= step.window.to || s.material.polygons.empty()) return {true, std::nullopt};
 
         // Resting in contact leaves no room; only a live weapon has just been seen not to touch.
         double room = DBL_MAX;
@@ -385,7 +383,8 @@ bool restsOn(const PlacedShapes& material, PlacedDefender& defender, RestingPair
             room = 0;
         f = step.advance(f, s.clearance.between(s.material, s.defender, room));
     }
-    return undecided;
+    // Out of iterations: the final check decides.
+    return {};
 }
 
 // Which of the weapon's polygons, posed at the sample, touch the defender, into `s.touching`. Out of
@@ -441,12 +440,13 @@ bool collectTouching(const WeaponPose& attacker, RestingPair& resting, Scratch& 
 
         if (attacker.live)
             if (std::optional<WeaponContact> hit = firstContact(s.material, s.defender, step.targets, f))
-                return {true, hit};
-        if (f >= step.window.to) return missed;
+                return {true, std::move(hit)};
+        if (f >= step.window.to) return {true, std::nullopt};
 
         f = step.advance(f, touched ? 0 : s.clearance.between(s.weapon, s.defender, DBL_MAX));
     }
-    return undecided;
+    // Out of iterations: the final check decides.
+    return {};
 }
 
 // The one test left: the whole uncovered weapon at the window's end.

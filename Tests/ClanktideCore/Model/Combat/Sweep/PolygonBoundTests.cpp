@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 using namespace clanktide;
 using namespace clanktide::sweep;
@@ -36,7 +37,7 @@ std::vector<Point> acceptedPoints(const Polygon& placed, const PolygonBound& bou
         inside = inside + Vector{p.x / placed.size(), p.y / placed.size()};
     if (!ContactGeometry::contains(inside, placed)) return accepted;
     for (int ray = 0; ray < 720; ++ray) {
-        const Vector out{std::cos(ray * M_PI / 360), std::sin(ray * M_PI / 360)};
+        const Vector out{std::cos(ray * std::numbers::pi / 360), std::sin(ray * std::numbers::pi / 360)};
         double lo = 0, hi = 10 * (bound.radius + 1);
         for (int i = 0; i < 60; ++i) {
             const double mid = (lo + hi) / 2;
