@@ -1,4 +1,4 @@
-#include "Platform/Render/Atlas.hpp"
+#include "Private/Atlas.hpp"
 
 #include <algorithm>
 #include <utility>

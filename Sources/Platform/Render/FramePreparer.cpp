@@ -1,6 +1,5 @@
 #include "Private/FramePreparer.hpp"
 
-#include "Platform/Render/ShapeRaster.hpp"
 #include "Platform/Scene/LabelNode.hpp"
 #include "Platform/Scene/Shader.hpp"
 #include "Platform/Scene/ShapeNode.hpp"
@@ -8,6 +7,7 @@
 #include "Platform/Scene/Texture.hpp"
 #include "Platform/Scene/Uniform.hpp"
 #include "Private/FrameGeometry.hpp"
+#include "Private/ShapeRaster.hpp"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "Private/LabelCache.hpp"
 
-#include "Platform/Render/LabelRaster.hpp"
+#include "Private/LabelRaster.hpp"
 
 #include <chrono>
 

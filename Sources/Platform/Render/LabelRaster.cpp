@@ -1,9 +1,9 @@
-#include "Platform/Render/LabelRaster.hpp"
+#include "Private/LabelRaster.hpp"
 
 #include "Platform/Graphics/Canvas.hpp"
 #include "Platform/Graphics/Font.hpp"
-#include "Platform/Render/ShapeRaster.hpp"
 #include "Platform/Scene/LabelNode.hpp"
+#include "Private/ShapeRaster.hpp"
 
 #include <algorithm>
 #include <cmath>

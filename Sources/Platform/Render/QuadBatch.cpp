@@ -1,4 +1,4 @@
-#include "Platform/Render/QuadBatch.hpp"
+#include "Private/QuadBatch.hpp"
 
 #include "Private/Gl.hpp"
 

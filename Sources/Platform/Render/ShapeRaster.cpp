@@ -1,4 +1,4 @@
-#include "Platform/Render/ShapeRaster.hpp"
+#include "Private/ShapeRaster.hpp"
 
 #include "Platform/Graphics/Canvas.hpp"
 #include "Platform/Graphics/GaussianBlur.hpp"

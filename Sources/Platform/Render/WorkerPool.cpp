@@ -1,4 +1,4 @@
-#include "Platform/Render/WorkerPool.hpp"
+#include "Private/WorkerPool.hpp"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "Platform/Gpu/GpuContext.hpp"
 #include "Platform/Gpu/RenderTarget.hpp"
-#include "Platform/Render/QuadBatch.hpp"
+#include "Platform/Render/Private/QuadBatch.hpp"
 #include "Platform/Render/ShaderCache.hpp"
 #include "Platform/Render/ShaderSource.hpp"
 

@@ -1,4 +1,4 @@
-#include "Platform/Render/WorkerPool.hpp"
+#include "Platform/Render/Private/WorkerPool.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include "Platform/Geometry/AffineTransform.hpp"
 #include "Platform/Geometry/Rect.hpp"
 #include "Platform/Gpu/RenderTarget.hpp"
-#include "Platform/Render/QuadBatch.hpp"
 #include "Platform/Render/Renderer.hpp"
 #include "Platform/Render/ShaderCache.hpp"
 #include "Platform/Scene/DrawList.hpp"
+#include "QuadBatch.hpp"
 #include "RecordedFrame.hpp"
 
 #include <cstdint>

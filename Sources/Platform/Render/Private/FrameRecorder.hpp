@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/Render/QuadBatch.hpp"
 #include "Platform/Render/Renderer.hpp"
+#include "QuadBatch.hpp"
 #include "RecordedFrame.hpp"
 
 #include <vector>

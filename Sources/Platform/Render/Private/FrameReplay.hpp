@@ -3,7 +3,7 @@
 #include "GpuImageCache.hpp"
 #include "Platform/Gpu/Framebuffer.hpp"
 #include "Platform/Graphics/Color.hpp"
-#include "Platform/Render/QuadBatch.hpp"
+#include "QuadBatch.hpp"
 #include "RecordedFrame.hpp"
 
 #include <chrono>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Atlas.hpp"
 #include "Platform/Geometry/Rect.hpp"
 #include "Platform/Gpu/GpuImage.hpp"
-#include "Platform/Render/Atlas.hpp"
 
 namespace platform::render {
 

@@ -3,10 +3,10 @@
 #include "Platform/Geometry/AffineTransform.hpp"
 #include "Platform/Geometry/Rect.hpp"
 #include "Platform/Gpu/Program.hpp"
-#include "Platform/Render/QuadBatch.hpp"
 #include "Platform/Scene/BlendMode.hpp"
 #include "Platform/Scene/DrawList.hpp"
 #include "Platform/Scene/Forward.hpp"
+#include "QuadBatch.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,10 +4,10 @@
 #include "Platform/Geometry/AffineTransform.hpp"
 #include "Platform/Geometry/Path.hpp"
 #include "Platform/Render/Renderer.hpp"
-#include "Platform/Render/ShapeRaster.hpp"
-#include "Platform/Render/WorkerPool.hpp"
 #include "Platform/Scene/DrawList.hpp"
 #include "Platform/Scene/ShapeNode.hpp"
+#include "ShapeRaster.hpp"
+#include "WorkerPool.hpp"
 
 #include <cstdint>
 #include <memory>
