@@ -67,7 +67,8 @@ public:
     // The hidden trail of the weapon's last swing; `path` is scaled and relative to `pivot`.
     void addWeaponTrail(const platform::geometry::Path& path, platform::geometry::Point pivot, double z);
 
-    // A tread's damage mark: two scratches across `bounds`, hidden, inside the tread's crop.
+    // A tread's damage mark: two scratches across `bounds`, hidden, inside the tread's crop. Its line
+    // is 1.4 × the metal face's point scale, which is the detail while a drawing lives.
     static std::shared_ptr<platform::scene::ShapeNode> wheelDamageMark(platform::scene::CropNode& crop,
                                                                        platform::geometry::Rect bounds);
 
