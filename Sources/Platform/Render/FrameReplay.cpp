@@ -72,7 +72,13 @@ int FrameReplay::replay(const gpu::Framebuffer& target, graphics::Color clear,
     f.glClearColor(float(clear.red * a), float(clear.green * a), float(clear.blue * a), float(a));
     f.glClearStencil(0);
     // Each crop clears the stencil when it begins.
-    f.glClear(GL_COLOR_BUFFER_BIT);
+    if (overlay_) {
+        const auto& o = *overlay_;
+        f.glEnable(GL_SCISSOR_TEST);
+        f.glScissor(o[0], o[1], o[2], o[3]);
+    } else {
+        f.glClear(GL_COLOR_BUFFER_BIT);
+    }
 
     std::uint64_t callsBefore = batch.drawCalls();
     if (!batch.isEmpty()) batch.upload();
@@ -86,14 +92,24 @@ int FrameReplay::replay(const gpu::Framebuffer& target, graphics::Color clear,
             valid = true;
             batch.draw(c.first, c.count);
             break;
-        case Command::Op::stencilBegin:
+        case Command::Op::stencilBegin: {
             f.glEnable(GL_SCISSOR_TEST);
-            f.glScissor(c.scissor[0], c.scissor[1], c.scissor[2], c.scissor[3]);
+            int x0 = c.scissor[0], y0 = c.scissor[1], x1 = c.scissor[0] + c.scissor[2],
+                y1 = c.scissor[1] + c.scissor[3];
+            if (overlay_) {
+                const auto& o = *overlay_;
+                x0 = std::max(x0, o[0]);
+                y0 = std::max(y0, o[1]);
+                x1 = std::min(x1, o[0] + o[2]);
+                y1 = std::min(y1, o[1] + o[3]);
+            }
+            f.glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
             f.glEnable(GL_STENCIL_TEST);
             f.glStencilMask(0xFF);
             f.glClear(GL_STENCIL_BUFFER_BIT);
             f.glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
             break;
+        }
         case Command::Op::stencilLevel:
             // Equal-to-level passes once per pixel, so overlapping mask pieces count once.
             f.glStencilFunc(GL_EQUAL, c.level, 0xFF);
@@ -106,7 +122,12 @@ int FrameReplay::replay(const gpu::Framebuffer& target, graphics::Color clear,
             break;
         case Command::Op::stencilOff:
             f.glDisable(GL_STENCIL_TEST);
-            f.glDisable(GL_SCISSOR_TEST);
+            if (overlay_) {
+                const auto& o = *overlay_;
+                f.glScissor(o[0], o[1], o[2], o[3]);
+            } else {
+                f.glDisable(GL_SCISSOR_TEST);
+            }
             break;
         }
     }

@@ -19,8 +19,10 @@
 #include "Private/QuadBatch.hpp"
 #include "Private/ShapeRasterCache.hpp"
 
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace platform::render {
@@ -61,6 +63,8 @@ struct Renderer::Impl {
     FrameRecorder recorder;
     FrameReplay replay;
     DrawingCache cache;
+    // Set while a frame draws over part of a framebuffer instead of clearing it.
+    std::optional<std::array<int, 4>> overlay;
 
     // The one frame every entry point runs: the list built by `build`, drawn into `target` through
     // `toPixels` (the list's coordinates to the target's pixels) over `clear`. The context must
@@ -112,7 +116,9 @@ void Renderer::Impl::run(const gpu::Framebuffer& target, Build&& build, const Af
                     batch, stats);
     auto recorded = Clock::now();
     stats.recordSeconds = std::chrono::duration<double>(recorded - preparing).count();
+    replay.setOverlay(overlay);
     stats.drawCalls = replay.replay(target, clear, recorder.commands(), batch, images, frame);
+    replay.setOverlay(std::nullopt);
     stats.submitSeconds = secondsSince(recorded);
     if (frame % sweepInterval == 0) sweep();
 }
@@ -173,6 +179,29 @@ void Renderer::present(const scene::Scene* scene, gpu::WindowSurface& surface)
             target, [&](scene::DrawList& list) { list.build(*scene); }, view, scene->backgroundColor());
     }
     surface.present();
+}
+
+void Renderer::drawOver(const scene::Scene& scene, const gpu::Framebuffer& target, Rect deviceRect, Rect clip)
+{
+    Rect shown =
+        clip.intersection(deviceRect).intersection(Rect(0, 0, target.pixelWidth, target.pixelHeight));
+    double s = target.backingScale;
+    if (shown.isNull() || shown.isEmpty() || !(s > 0) || !std::isfinite(s) || deviceRect.isEmpty()) return;
+    geometry::Size points{deviceRect.width() / s, deviceRect.height() / s};
+    auto view = scene.viewTransform(points)
+                    .concatenating(AffineTransform::scale(s, s))
+                    .concatenating(AffineTransform::translation(deviceRect.minX(), deviceRect.minY()));
+    int x0 = int(std::floor(shown.minX())), y0 = int(std::floor(shown.minY()));
+    int x1 = int(std::ceil(shown.maxX())), y1 = int(std::ceil(shown.maxY()));
+    impl_->overlay = std::array<int, 4>{x0, y0, x1 - x0, y1 - y0};
+    try {
+        impl_->run(
+            target, [&](scene::DrawList& list) { list.build(scene); }, view, graphics::Color::clear());
+    } catch (...) {
+        impl_->overlay.reset();
+        throw;
+    }
+    impl_->overlay.reset();
 }
 
 graphics::Bitmap Renderer::snapshot(const scene::Scene& scene, int pixelWidth, int pixelHeight,

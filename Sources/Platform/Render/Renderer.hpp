@@ -8,6 +8,7 @@
 #include <memory>
 
 namespace platform::gpu {
+struct Framebuffer;
 class RenderTarget;
 class WindowSurface;
 } // namespace platform::gpu
@@ -64,6 +65,12 @@ public:
     // Draws the scene as the window's surface shows it (opaque black without a scene) and
     // presents the frame. Throws gpu::GpuError(lostContext) when the window cannot be drawn on.
     void present(const scene::Scene* scene, gpu::WindowSurface& surface);
+
+    // Draws the scene's content (not its background) as a view of `deviceRect` (pixels, y-up)
+    // would show it, over what the framebuffer holds, only within `clip`. The context must be
+    // current on the framebuffer (a window's surface between its frame's begin and present).
+    void drawOver(const scene::Scene& scene, const gpu::Framebuffer& target, geometry::Rect deviceRect,
+                  geometry::Rect clip);
 
     ShaderCache& shaders();
     const FrameStats& lastFrame() const;

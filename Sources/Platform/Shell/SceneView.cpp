@@ -84,6 +84,9 @@ void SceneView::layout()
 void SceneView::didMoveToWindow()
 {
     drawRequested_ = true;
+    host_->renderNode = [this](const scene::Node& node) -> std::shared_ptr<scene::Texture> {
+        return window() ? window()->textureFromNode(node) : nullptr;
+    };
     if (window()) window()->sceneFramesWanted();
 }
 

@@ -88,15 +88,8 @@ template <typename T> std::shared_ptr<T> keep(T* object)
 
 Window::Native::Native(shell::Window& owner) : owner(owner)
 {
-    setSurfaceType(QSurface::OpenGLSurface);
-    // Alpha in the format gets transparent windows a 32-bit visual.
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setAlphaBufferSize(8);
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    format.setVersion(3, 3);
-    format.setStencilBufferSize(8);
-    setFormat(format);
+    // The GPU surface made with the compositor sets the OpenGL format (alpha 8: transparent windows
+    // get a 32-bit visual).
     frameClock.start();
     toolTipTimer.setSingleShot(true);
     QObject::connect(&toolTipTimer, &QTimer::timeout, this, [this] {
@@ -723,6 +716,11 @@ void Window::render()
         std::chrono::duration<double, std::milli>(clock::now() - started).count() - stats_.gpuMilliseconds;
     native_->wantsSceneFrames = scenesRunning;
     if (scenesRunning || native_->needsComposite) native_->scheduleFrame();
+}
+
+std::shared_ptr<scene::Texture> Window::textureFromNode(const scene::Node& node)
+{
+    return native_->compositor->textureFromNode(node, backingScale());
 }
 
 graphics::Bitmap Window::snapshot()

@@ -3,6 +3,7 @@
 #include "Platform/Geometry/Rect.hpp"
 #include "Platform/Graphics/Bitmap.hpp"
 #include "Platform/Graphics/Color.hpp"
+#include "Platform/Scene/Forward.hpp"
 #include "Platform/Shell/InputEvent.hpp"
 #include "Platform/Shell/Screen.hpp"
 
@@ -142,6 +143,11 @@ public:
     // The content rendered offscreen at the backing scale as the window shows it, row 0 the bottom.
     graphics::Bitmap snapshot();
     const WindowFrameStats& lastFrameStats() const { return stats_; }
+    // Waits for the GPU after each frame to time it (benchmarks; it stalls the pipeline).
+    void setMeasuresGpuTime(bool measures) { measuresGpu_ = measures; }
+    bool measuresGpuTime() const { return measuresGpu_; }
+    // A node rendered into a texture by the window's renderer (null when it cannot be).
+    std::shared_ptr<scene::Texture> textureFromNode(const scene::Node& node);
 
     // Dispatches an event as if the window system had delivered it (tests and tools).
     void sendEvent(const Event& event);
@@ -192,6 +198,7 @@ private:
     bool acceptsMouseMoved_ = false;
     bool keepsExactFrame_ = false;
     bool popup_ = false;
+    bool measuresGpu_ = false;
     WindowFrameStats stats_;
     int layoutsThisFrame_ = 0;
 };

@@ -6,8 +6,10 @@
 #include "QuadBatch.hpp"
 #include "RecordedFrame.hpp"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -28,6 +30,10 @@ public:
     // Forgets what it set on programs (the context that held them is gone).
     void clear() { programFrame_.clear(); }
 
+    // Limits the next replays to a pixel rectangle (x, y, width, height) of the target, drawn over
+    // what is there instead of cleared first; `nullopt` goes back to clearing the whole target.
+    void setOverlay(std::optional<std::array<int, 4>> scissor) { overlay_ = scissor; }
+
 private:
     void apply(const BatchState& want, const BatchState& applied, bool valid);
 
@@ -36,6 +42,7 @@ private:
     const GpuImageCache* images_ = nullptr;
     std::uint64_t frame_ = 0;
     std::unordered_map<gpu::Program*, std::pair<std::uint64_t, float>> programFrame_; // time set, mask
+    std::optional<std::array<int, 4>> overlay_;
 };
 
 } // namespace platform::render

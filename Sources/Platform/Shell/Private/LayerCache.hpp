@@ -20,6 +20,7 @@ struct View::LayerCache {
     graphics::Bitmap shadow;          // the blurred shadow, drawn below the layer
     geometry::Rect shadowPixels = geometry::Rect::null(); // its device rectangle relative to the layer's
     bool shadowDirty = true;
+    std::uint64_t shadowGeneration = 0;
 };
 
 } // namespace platform::shell

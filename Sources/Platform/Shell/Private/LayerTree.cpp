@@ -21,6 +21,14 @@ using graphics::Canvas;
 
 namespace {
 
+// Generations are unique across all layers, so a texture kept for a view that is gone never
+// passes for a new view's at the same address.
+std::uint64_t nextGeneration()
+{
+    static std::uint64_t counter = 0;
+    return ++counter;
+}
+
 // Whole pixels covering the rectangle.
 Rect roundedOut(Rect r)
 {
@@ -87,7 +95,7 @@ void LayerTree::visit(View& view, const AffineTransform& toPixels, Rect clip, do
             cache.visible = visible;
             cache.scaleX = sx;
             cache.scaleY = sy;
-            ++cache.generation;
+            cache.generation = nextGeneration();
             Rect whole(0, 0, cache.bitmap.width(), cache.bitmap.height());
             Rect changed = whole;
             if (!fresh && !dirty.isNull()) {
@@ -132,6 +140,7 @@ void LayerTree::addShadow(View& view, Rect device, Rect clip, double alpha)
     Rect shape = roundedOut(device);
     if (shape.isNull() || shape.width() > 8192 || shape.height() > 8192) return;
     if (cache.shadowDirty || cache.shadow.isEmpty() || cache.shadowPixels.size != shape.size) {
+        cache.shadowGeneration = nextGeneration();
         Bitmap mask(int(shape.width()), int(shape.height()));
         Canvas canvas(mask);
         canvas.setFillColor(s.color.withAlpha(s.color.alpha * std::clamp(s.opacity, 0.0, 1.0)));
@@ -151,8 +160,8 @@ void LayerTree::addShadow(View& view, Rect device, Rect clip, double alpha)
     record.kind = LayerRecord::Kind::shadow;
     record.view = &view;
     record.pixels = &cache.shadow;
-    record.generation = std::uint64_t(cache.shadow.width()) << 32 ^ std::uint64_t(cache.shadow.height()) ^
-                        (cache.generation << 1);
+    record.generation = cache.shadowGeneration;
+    record.changedPixels = {0, 0, double(cache.shadow.width()), double(cache.shadow.height())};
     record.deviceRect = at;
     record.clip = clip;
     record.alpha = alpha;
@@ -176,7 +185,7 @@ void LayerTree::addFocusRing(const View& view, const AffineTransform& toPixels, 
     record.kind = LayerRecord::Kind::focusRing;
     record.view = &view;
     record.pixels = &focusRing_;
-    record.generation = ++focusGeneration_;
+    record.generation = nextGeneration();
     record.changedPixels = {0, 0, device.width(), device.height()};
     record.deviceRect = device;
     record.clip = clip;

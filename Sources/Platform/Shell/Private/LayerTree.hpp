@@ -53,7 +53,6 @@ private:
     double scale_ = 1;
     const View* focusRingView_ = nullptr;
     graphics::Bitmap focusRing_;
-    std::uint64_t focusGeneration_ = 0;
 };
 
 } // namespace platform::shell

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Graphics/Bitmap.hpp"
+#include "Platform/Scene/Forward.hpp"
 #include "Platform/Shell/Private/LayerTree.hpp"
 #include "Platform/Shell/Window.hpp"
 
@@ -18,6 +19,7 @@ public:
     void present(const std::vector<LayerRecord>& records, WindowFrameStats& stats);
     graphics::Bitmap snapshot(const std::vector<LayerRecord>& records, int pixelWidth, int pixelHeight,
                               double scale);
+    std::shared_ptr<scene::Texture> textureFromNode(const scene::Node& node, double scale);
 
     struct Impl;
 
