@@ -25,15 +25,18 @@ const std::vector<DamageMaterial>& targetsOf(BotKind kind)
     return found->second;
 }
 
-// Poses that are not finite are the match's to refuse before they reach the sweep.
+// Far-fetched but finite: up to 10¹⁸, where the arena's arithmetic still holds. Poses that are not
+// finite, or so large that placing a point overflows, are the match's to refuse before the sweep.
+constexpr double wildest = 1e18;
+
 WeaponPose pose(ByteReader& in, BotKind kind, Point around, bool wild)
 {
-    auto value = [&](double range) { return wild ? in.finiteDouble() : in.grid(range); };
+    auto value = [&](double range) { return wild ? std::fmod(in.finiteDouble(), wildest) : in.grid(range); };
     const double x = value(40), y = value(40), heading = value(7), spin = value(20);
     const bool live = in.byte() & 1;
     return {kind,    {around.x + x, around.y + y},
             heading, spin,
-            live,    wild ? in.finiteDouble() : 0.5 + in.byte() / 128.0};
+            live,    wild ? std::fmod(in.finiteDouble(), wildest) : 0.5 + in.byte() / 128.0};
 }
 
 } // namespace
