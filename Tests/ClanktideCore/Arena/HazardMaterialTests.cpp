@@ -17,7 +17,7 @@ namespace {
 PolygonList keelAt(Point origin)
 {
     WeaponPose pose{BotKind::keel, origin, std::numbers::pi / 2, 0, false, 1};
-    return BotMaterial::world(BotMaterial::hulls(BotKind::keel, false), pose);
+    return BotMaterial::world(BotMaterial::hulls(BotKind::keel, BotMaterial::HullSet::body), pose);
 }
 
 } // namespace

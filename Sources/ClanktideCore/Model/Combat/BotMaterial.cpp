@@ -64,8 +64,9 @@ const Polygon& wedgeLip()
     return lip;
 }
 
-PolygonList legacyHulls(BotKind kind, bool occlusion)
+PolygonList legacyHulls(BotKind kind, HullSet set)
 {
+    const bool occlusion = set == HullSet::occlusion;
     switch (kind) {
     case BotKind::kilnjaw:
         return {KilnjawShape::hullPolygon(), rectangle(-30, 8, 18, 38), rectangle(12, 8, 18, 38)};
@@ -94,7 +95,7 @@ const PerMachine<PolygonList>& chassis()
     static const PerMachine<PolygonList> table = [] {
         PerMachine<PolygonList> t;
         for (BotKind kind : BotKind::allCases())
-            t[kind.index()] = makeHulls(kind, false);
+            t[kind.index()] = makeHulls(kind, HullSet::body);
         return t;
     }();
     return table;
@@ -102,7 +103,7 @@ const PerMachine<PolygonList>& chassis()
 
 const PolygonList& wedgeBody()
 {
-    static const PolygonList body = makeHulls(BotKind::wedge, true);
+    static const PolygonList body = makeHulls(BotKind::wedge, HullSet::occlusion);
     return body;
 }
 
@@ -142,23 +143,23 @@ void turn(const PolygonList& polygons, double pivotY, double angle, PolygonList&
 
 } // namespace
 
-const PolygonList& hulls(BotKind kind, bool occlusion)
+const PolygonList& hulls(BotKind kind, HullSet set)
 {
     if (!kind.isLegacy()) {
         const BotBlueprint& b = blueprint(kind);
-        return occlusion ? b.occlusionHulls() : b.hulls();
+        return set == HullSet::occlusion ? b.occlusionHulls() : b.hulls();
     }
-    if (kind == BotKind::wedge && occlusion) return wedgeBody();
+    if (kind == BotKind::wedge && set == HullSet::occlusion) return wedgeBody();
     return chassis()[kind.index()];
 }
 
-PolygonList makeHulls(BotKind kind, bool occlusion)
+PolygonList makeHulls(BotKind kind, HullSet set)
 {
     if (!kind.isLegacy()) {
         const BotBlueprint& b = blueprint(kind);
-        return occlusion ? b.occlusionHulls() : b.hulls();
+        return set == HullSet::occlusion ? b.occlusionHulls() : b.hulls();
     }
-    return legacyHulls(kind, occlusion);
+    return legacyHulls(kind, set);
 }
 
 PolygonList weapon(BotKind kind, double phase)
@@ -220,7 +221,7 @@ void exposedMaterial(const PolygonList& material, BotKind kind, const PolygonLis
             current.add(polygon);
         }
     }
-    const PolygonList& cover = occlusionHulls ? *occlusionHulls : hulls(kind, true);
+    const PolygonList& cover = occlusionHulls ? *occlusionHulls : hulls(kind, HullSet::occlusion);
     for (const Polygon& cutter : cover) {
         next.clear();
         for (std::size_t i = 0; i < current.size(); ++i)
@@ -230,13 +231,13 @@ void exposedMaterial(const PolygonList& material, BotKind kind, const PolygonLis
     current.copyTo(into);
 }
 
-double radii(BotKind kind)
+double hullRadius(BotKind kind)
 {
     static const PerMachine<double> table = [] {
         PerMachine<double> t;
         for (BotKind k : BotKind::allCases()) {
-            const double body = farthest(hulls(k, false), {});
-            t[k.index()] = k.isLegacy() ? std::max(farthest(hulls(k, true), {}), body) : body;
+            const double body = farthest(hulls(k, HullSet::body), {});
+            t[k.index()] = k.isLegacy() ? std::max(farthest(hulls(k, HullSet::occlusion), {}), body) : body;
         }
         return t;
     }();

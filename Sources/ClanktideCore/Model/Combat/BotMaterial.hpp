@@ -20,10 +20,12 @@ struct WeaponBounds {
     friend bool operator==(const WeaponBounds&, const WeaponBounds&) = default;
 };
 
-// The collision hulls, or with `occlusion` the hulls that cover the machine's weapon.
-const PolygonList& hulls(BotKind kind, bool occlusion);
+// Which of a machine's hull lists: the collision body, or the hulls that cover its own weapon.
+enum class HullSet { body, occlusion };
+
+const PolygonList& hulls(BotKind kind, HullSet set);
 // Builds a hull list from the machine's data; `hulls` hands out the tables filled with it.
-PolygonList makeHulls(BotKind kind, bool occlusion);
+PolygonList makeHulls(BotKind kind, HullSet set);
 
 // The weapon polygons at a weapon phase. Spun weapons turn about their pivot by the phase.
 PolygonList weapon(BotKind kind, double phase);
@@ -45,7 +47,7 @@ void exposedMaterial(const PolygonList& material, BotKind kind, const PolygonLis
                      PolygonList& into);
 
 // The largest distance of any hull point from the machine's centre.
-double radii(BotKind kind);
+double hullRadius(BotKind kind);
 WeaponBounds weaponBounds(BotKind kind);
 
 } // namespace BotMaterial

@@ -161,7 +161,8 @@ WeaponPose interpolate(const WeaponPose& a, const WeaponPose& b, double t) { ret
 
 Vector inwardNormal(Point at, const WeaponPose& defender, const PolygonList* localHulls)
 {
-    const PolygonList& outline = localHulls ? *localHulls : BotMaterial::hulls(defender.kind, false);
+    const PolygonList& outline =
+        localHulls ? *localHulls : BotMaterial::hulls(defender.kind, BotMaterial::HullSet::body);
     return nearestEdgeNormal(at, BotMaterial::world(outline, defender));
 }
 
@@ -264,7 +265,7 @@ double motionBound(const WeaponPose& from, const WeaponPose& to, const WeaponPos
     const BotMaterial::WeaponBounds weaponBounds = BotMaterial::weaponBounds(from.kind);
     const double weaponRadius = weaponBounds.radius;
     const double defenderRadius =
-        targets ? ComponentMaterial::radius(*targets) : BotMaterial::radii(defenderTo.kind);
+        targets ? ComponentMaterial::radius(*targets) : BotMaterial::hullRadius(defenderTo.kind);
     const double attackerScale = std::max(from.scale, to.scale);
     const double defenderScale = std::max(defenderFrom.scale, defenderTo.scale);
     const double attackerTurn = wrapped(to.heading - from.heading);
@@ -481,7 +482,7 @@ std::optional<WeaponContact> sweepContact(const WeaponPose& from, const WeaponPo
     if (targets) {
         s.defender.setOutline(*targets, slack);
     } else {
-        s.defender.setOutline(BotMaterial::hulls(defenderTo.kind, false), slack);
+        s.defender.setOutline(BotMaterial::hulls(defenderTo.kind, BotMaterial::HullSet::body), slack);
     }
 
     const Step step{Between(from, to),
@@ -536,7 +537,7 @@ bool swept(const WeaponPose& from, const WeaponPose& to, Point defenderFrom, Poi
 
 bool chassisContains(Point local, BotKind kind)
 {
-    for (const Polygon& hull : BotMaterial::hulls(kind, true))
+    for (const Polygon& hull : BotMaterial::hulls(kind, BotMaterial::HullSet::occlusion))
         if (hull.size() >= 3 && ContactGeometry::contains(local, hull)) return true;
     return false;
 }

@@ -71,7 +71,8 @@ const std::array<double, BotKind::count>& inertiaTable()
         std::array<double, BotKind::count> built{};
         for (BotKind kind : BotKind::allCases()) {
             const BotBlueprint* blueprint = kind.blueprint();
-            built[kind.index()] = boxInertia(blueprint ? blueprint->hulls() : BotMaterial::hulls(kind, true));
+            built[kind.index()] = boxInertia(
+                blueprint ? blueprint->hulls() : BotMaterial::hulls(kind, BotMaterial::HullSet::occlusion));
         }
         return built;
     }();

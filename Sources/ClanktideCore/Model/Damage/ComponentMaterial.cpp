@@ -70,7 +70,7 @@ std::optional<std::vector<int>> tyreOccluderIndices(const BotDamageGeometry& geo
 
 PolygonList tyreOccluders(const BotDamageGeometry& geometry, const std::optional<std::vector<int>>& indices)
 {
-    if (!indices) return BotMaterial::hulls(geometry.kind(), true);
+    if (!indices) return BotMaterial::hulls(geometry.kind(), BotMaterial::HullSet::occlusion);
     PolygonList occluders;
     for (int index : *indices)
         occluders.push_back((*geometry.healthyOcclusionHulls())[index]);
@@ -156,7 +156,7 @@ const Zones& zones(BotKind kind)
     return table[kind.index()];
 }
 
-double radii(BotKind kind)
+double freshRadius(BotKind kind)
 {
     static const PerMachine<double> table = [] {
         PerMachine<double> t;
@@ -190,7 +190,7 @@ std::vector<DamageMaterial> targets(const CombatantSystemsState& state)
             addZones(component, state.kind, result);
 
     std::optional<PolygonList> active = geometry.activeBodyHulls(detached);
-    if (!active) active = BotMaterial::hulls(state.kind, false);
+    if (!active) active = BotMaterial::hulls(state.kind, BotMaterial::HullSet::body);
     const std::string prefix = std::string{state.kind.rawValue()} + ".body.";
     for (std::size_t i = 0; i < active->size(); ++i)
         result.push_back({prefix + std::to_string(i), std::nullopt, std::move((*active)[i])});
@@ -204,7 +204,7 @@ PolygonList body(const CombatantSystemsState& state)
         return std::move(*active);
     if (const BotBlueprint* blueprint = state.kind.blueprint()) return blueprint->hulls();
     // A legacy machine collides with its occlusion set.
-    return BotMaterial::hulls(state.kind, true);
+    return BotMaterial::hulls(state.kind, BotMaterial::HullSet::occlusion);
 }
 
 PolygonList occlusion(const CombatantSystemsState& state)
@@ -212,7 +212,7 @@ PolygonList occlusion(const CombatantSystemsState& state)
     const BotDamageGeometry& geometry = BotDamageGeometry::of(state.kind);
     if (std::optional<PolygonList> active = geometry.activeOcclusionHulls(state.detachedComponentIDs))
         return std::move(*active);
-    return BotMaterial::hulls(state.kind, true);
+    return BotMaterial::hulls(state.kind, BotMaterial::HullSet::occlusion);
 }
 
 Polygon nozzle(const BotFlamePort& port)

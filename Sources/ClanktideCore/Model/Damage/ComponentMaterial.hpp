@@ -23,7 +23,7 @@ using Zones = std::unordered_map<std::string, Polygon>;
 // Every zone's outline by zone id, curves flattened and clips applied; built once per machine.
 const Zones& zones(BotKind kind);
 // The radius of a fresh machine's targets; built once per machine.
-double radii(BotKind kind);
+double freshRadius(BotKind kind);
 
 // In order: the flame aperture, the zones of the primary, the wheels and the flame host, then the
 // body hulls numbered over those still attached.

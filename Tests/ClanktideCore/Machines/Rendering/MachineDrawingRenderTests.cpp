@@ -125,8 +125,8 @@ TEST_F(MachineDrawingRender, SheetOfTheFifteen)
         for (BotKind kind : BotKind::allCases()) {
             const auto& machine = scene->children()[kind.index()];
             for (bool weapon : {false, true})
-                for (const Polygon& polygon :
-                     weapon ? BotMaterial::weapon(kind, 0) : BotMaterial::hulls(kind, false)) {
+                for (const Polygon& polygon : weapon ? BotMaterial::weapon(kind, 0)
+                                                     : BotMaterial::hulls(kind, BotMaterial::HullSet::body)) {
                     auto outline =
                         platform::scene::ShapeNode::make(ContactGeometry::path(polygon).transformed(
                             platform::geometry::AffineTransform::identity().scaledBy(detail, detail)));

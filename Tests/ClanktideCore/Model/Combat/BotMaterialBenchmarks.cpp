@@ -19,7 +19,7 @@ void everyMachine(benchmark::internal::Benchmark* b)
 void BM_BotMaterialPlacedHulls(benchmark::State& state)
 {
     const BotKind kind = machine(state);
-    const PolygonList& hulls = BotMaterial::hulls(kind, false);
+    const PolygonList& hulls = BotMaterial::hulls(kind, BotMaterial::HullSet::body);
     PolygonList placed;
     for (auto _ : state) {
         BotMaterial::world(hulls, pose(kind), placed);

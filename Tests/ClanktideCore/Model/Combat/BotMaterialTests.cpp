@@ -45,20 +45,25 @@ bool finite(const PolygonList& polygons)
 TEST(BotMaterialTest, EveryHullIsCounterClockwiseAndOnlyWedgeHasItsOwnCover)
 {
     for (BotKind kind : BotKind::allCases()) {
-        for (bool occlusion : {false, true}) {
-            const PolygonList& hulls = BotMaterial::hulls(kind, occlusion);
+        for (auto set : {BotMaterial::HullSet::body, BotMaterial::HullSet::occlusion}) {
+            const PolygonList& hulls = BotMaterial::hulls(kind, set);
             EXPECT_FALSE(hulls.empty()) << kind.rawValue();
             for (const Polygon& hull : hulls)
                 EXPECT_GT(cg::area(hull), 0) << kind.rawValue();
-            EXPECT_EQ(hulls, BotMaterial::makeHulls(kind, occlusion)) << kind.rawValue();
+            EXPECT_EQ(hulls, BotMaterial::makeHulls(kind, set)) << kind.rawValue();
         }
         if (kind.isLegacy() && kind != BotKind::wedge) {
-            EXPECT_EQ(&BotMaterial::hulls(kind, true), &BotMaterial::hulls(kind, false)) << kind.rawValue();
+            EXPECT_EQ(&BotMaterial::hulls(kind, BotMaterial::HullSet::occlusion),
+                      &BotMaterial::hulls(kind, BotMaterial::HullSet::body))
+                << kind.rawValue();
         }
     }
-    EXPECT_NE(BotMaterial::hulls(BotKind::wedge, true), BotMaterial::hulls(BotKind::wedge, false));
-    EXPECT_EQ(BotMaterial::hulls(BotKind::kilnjaw, false).front(), KilnjawShape::hullPolygon());
-    EXPECT_EQ(BotMaterial::hulls(BotKind::brasscap, false), BotKind(BotKind::brasscap).blueprint()->hulls());
+    EXPECT_NE(BotMaterial::hulls(BotKind::wedge, BotMaterial::HullSet::occlusion),
+              BotMaterial::hulls(BotKind::wedge, BotMaterial::HullSet::body));
+    EXPECT_EQ(BotMaterial::hulls(BotKind::kilnjaw, BotMaterial::HullSet::body).front(),
+              KilnjawShape::hullPolygon());
+    EXPECT_EQ(BotMaterial::hulls(BotKind::brasscap, BotMaterial::HullSet::body),
+              BotKind(BotKind::brasscap).blueprint()->hulls());
 }
 
 TEST(BotMaterialTest, PivotedWeaponsTurnByTheirPhase)
@@ -192,11 +197,11 @@ TEST(BotMaterialTest, ExposedWeaponPiecesAreCounterClockwiseForEveryMachine)
 
 TEST(BotMaterialTest, BoundsOfLegacyMachines)
 {
-    EXPECT_DOUBLE_EQ(BotMaterial::radii(BotKind::kilnjaw), std::sqrt(3016.0));
-    EXPECT_EQ(BotMaterial::radii(BotKind::slagbar), 34);
-    EXPECT_EQ(BotMaterial::radii(BotKind::keel), 36);
-    EXPECT_EQ(BotMaterial::radii(BotKind::dropforge), 39.59797974644666);
-    EXPECT_EQ(BotMaterial::radii(BotKind::wedge), 43.86342439892262);
+    EXPECT_DOUBLE_EQ(BotMaterial::hullRadius(BotKind::kilnjaw), std::sqrt(3016.0));
+    EXPECT_EQ(BotMaterial::hullRadius(BotKind::slagbar), 34);
+    EXPECT_EQ(BotMaterial::hullRadius(BotKind::keel), 36);
+    EXPECT_EQ(BotMaterial::hullRadius(BotKind::dropforge), 39.59797974644666);
+    EXPECT_EQ(BotMaterial::hullRadius(BotKind::wedge), 43.86342439892262);
 
     using Bounds = BotMaterial::WeaponBounds;
     EXPECT_EQ(BotMaterial::weaponBounds(BotKind::slagbar), (Bounds{58.309518948453004, 58.309518948453004}));
@@ -214,9 +219,9 @@ TEST(BotMaterialTest, BoundsOfBlueprintMachinesComeFromTheirBlueprints)
 {
     // Splitjaw's jaws reach less far than its body, which the bound must not take instead.
     EXPECT_NEAR(BotMaterial::weaponBounds(BotKind::splitjaw).radius, 51.245, 0.001);
-    EXPECT_NEAR(BotMaterial::radii(BotKind::splitjaw), 54.037, 0.001);
+    EXPECT_NEAR(BotMaterial::hullRadius(BotKind::splitjaw), 54.037, 0.001);
     EXPECT_NEAR(BotMaterial::weaponBounds(BotKind::sawbridge).phaseSpeed, 426.996, 0.001);
-    EXPECT_NEAR(BotMaterial::radii(BotKind::brasscap), 27, 1e-12);
+    EXPECT_NEAR(BotMaterial::hullRadius(BotKind::brasscap), 27, 1e-12);
 }
 
 TEST(BotMaterialTest, NonFiniteInputNeverBreaksPlacement)
@@ -229,7 +234,7 @@ TEST(BotMaterialTest, NonFiniteInputNeverBreaksPlacement)
             EXPECT_TRUE(finite(BotMaterial::exposedMaterial(weapon, kind))) << kind.rawValue();
         }
         for (double value : {nan, inf}) {
-            const PolygonList& hulls = BotMaterial::hulls(kind, false);
+            const PolygonList& hulls = BotMaterial::hulls(kind, BotMaterial::HullSet::body);
             EXPECT_EQ(BotMaterial::world(hulls, {kind, {0, 0}, value, 0, true, 1}).size(), hulls.size());
             EXPECT_EQ(BotMaterial::world(hulls, {kind, {0, 0}, 0, 0, true, value}).size(), hulls.size());
         }

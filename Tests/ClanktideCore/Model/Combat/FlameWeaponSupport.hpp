@@ -75,7 +75,8 @@ inline FlameCase furnitureAndDebris()
 {
     const platform::geometry::Size arena{1280, 800};
     const WeaponPose pose{BotKind::compass, {640, 650}, 0.05, 0.4, true, 1.5};
-    PolygonList blockers = BotMaterial::world(BotMaterial::hulls(pose.kind, true), pose);
+    PolygonList blockers =
+        BotMaterial::world(BotMaterial::hulls(pose.kind, BotMaterial::HullSet::occlusion), pose);
     for (const Polygon& p : BotMaterial::world(BotMaterial::weapon(pose.kind, pose.spin), pose))
         blockers.push_back(p);
     for (const Point c : HazardLayout::screwCenters(arena))

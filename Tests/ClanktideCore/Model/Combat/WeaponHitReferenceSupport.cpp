@@ -73,7 +73,7 @@ std::optional<WeaponContact> referenceSweep(const WeaponPose& a, const WeaponPos
     if (!stepCuts(a, b)) return std::nullopt;
     const BotKind kind = a.kind;
     const auto [rw, kw] = BotMaterial::weaponBounds(kind);
-    const double rd = targets ? ComponentMaterial::radius(*targets) : BotMaterial::radii(d.kind);
+    const double rd = targets ? ComponentMaterial::radius(*targets) : BotMaterial::hullRadius(d.kind);
     const double sa = std::max(a.scale, b.scale), sd = std::max(c.scale, d.scale);
     const double ta = std::abs(wrapped(b.heading - a.heading)), td = std::abs(wrapped(d.heading - c.heading));
     const double bound = rw * std::abs(b.scale - a.scale) + rd * std::abs(d.scale - c.scale) +
@@ -88,7 +88,7 @@ std::optional<WeaponContact> referenceSweep(const WeaponPose& a, const WeaponPos
         for (const DamageMaterial& t : *targets)
             shapes.push_back(t.polygon);
     } else {
-        shapes = BotMaterial::hulls(d.kind, false);
+        shapes = BotMaterial::hulls(d.kind, BotMaterial::HullSet::body);
     }
 
     double f0 = 0, f1 = 1;

@@ -137,15 +137,16 @@ TEST(ComponentMaterial, HandBuiltMachines)
         for (std::size_t i = 0; i < BotDamageGeometry::of(kind).wheels().size(); ++i)
             EXPECT_TRUE(
                 find(targets, std::string{kind.rawValue()} + ".wheel." + std::to_string(i) + ".tire"));
-        const PolygonList& collision = BotMaterial::hulls(kind, false);
+        const PolygonList& collision = BotMaterial::hulls(kind, BotMaterial::HullSet::body);
         for (std::size_t i = 0; i < collision.size(); ++i)
             EXPECT_EQ(find(targets, std::string{kind.rawValue()} + ".body." + std::to_string(i))->polygon,
                       collision[i]);
-        EXPECT_EQ(ComponentMaterial::body(state), BotMaterial::hulls(kind, true));
-        EXPECT_EQ(ComponentMaterial::occlusion(state), BotMaterial::hulls(kind, true));
+        EXPECT_EQ(ComponentMaterial::body(state), BotMaterial::hulls(kind, BotMaterial::HullSet::occlusion));
+        EXPECT_EQ(ComponentMaterial::occlusion(state),
+                  BotMaterial::hulls(kind, BotMaterial::HullSet::occlusion));
     }
     EXPECT_NE(ComponentMaterial::body(CombatantSystemsState(BotKind::wedge)),
-              BotMaterial::hulls(BotKind::wedge, false));
+              BotMaterial::hulls(BotKind::wedge, BotMaterial::HullSet::body));
 }
 
 TEST(ComponentMaterial, ZonesAreCounterClockwiseOutlines)
@@ -160,7 +161,7 @@ TEST(ComponentMaterial, ZonesAreCounterClockwiseOutlines)
             EXPECT_GE(polygon.size(), 3u) << id;
             EXPECT_GT(ContactGeometry::area(polygon), 0) << id;
         }
-        EXPECT_GT(ComponentMaterial::radii(kind), 0);
+        EXPECT_GT(ComponentMaterial::freshRadius(kind), 0);
     }
     const Polygon& bearing =
         ComponentMaterial::zones(BotKind::kilnjaw).at("kilnjaw.actuator.primary.bearing-left");
@@ -189,6 +190,6 @@ TEST(ComponentMaterial, NozzleAndRadius)
     const std::vector<DamageMaterial> targets{{"a", std::nullopt, {}},
                                               {"b", std::nullopt, {{3, 4}, {-1, 0}}}};
     EXPECT_EQ(ComponentMaterial::radius(targets), 5);
-    EXPECT_EQ(ComponentMaterial::radii(BotKind::compass),
+    EXPECT_EQ(ComponentMaterial::freshRadius(BotKind::compass),
               ComponentMaterial::radius(ComponentMaterial::targets(CombatantSystemsState(BotKind::compass))));
 }

@@ -319,8 +319,10 @@ TEST(ContactGeometryTest, ShippedCuttersHaveNoEdgeTheSubtractionSkips)
     };
     for (const BotKind kind : BotKind::allCases()) {
         SCOPED_TRACE(kind.rawValue());
-        EXPECT_GE(shortestEdge(BotMaterial::hulls(kind, true)), cg::degenerateEdgeLength);
-        EXPECT_GE(shortestEdge(BotMaterial::hulls(kind, false)), cg::degenerateEdgeLength);
+        EXPECT_GE(shortestEdge(BotMaterial::hulls(kind, BotMaterial::HullSet::occlusion)),
+                  cg::degenerateEdgeLength);
+        EXPECT_GE(shortestEdge(BotMaterial::hulls(kind, BotMaterial::HullSet::body)),
+                  cg::degenerateEdgeLength);
         if (const auto& occlusion = BotDamageGeometry::of(kind).healthyOcclusionHulls()) {
             EXPECT_GE(shortestEdge(*occlusion), cg::degenerateEdgeLength);
         }

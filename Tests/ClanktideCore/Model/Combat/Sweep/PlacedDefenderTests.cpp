@@ -76,7 +76,7 @@ TEST(PlacedDefender, ANewOutlineReplacesTheOld)
     // Another machine, another slack, or one target moved, each at the very same pose.
     const std::vector<DamageMaterial> fresh =
         ComponentMaterial::targets(CombatantSystemsState(BotKind::compass));
-    const PolygonList& hulls = BotMaterial::hulls(BotKind::rivet, false);
+    const PolygonList& hulls = BotMaterial::hulls(BotKind::rivet, BotMaterial::HullSet::body);
     const WeaponPose pose = at({-20, 7}, 2.0);
     PlacedDefender defender;
     defender.setOutline(fresh, PolygonBound::slackFor(1.5));

@@ -42,7 +42,7 @@ std::vector<WeaponPose> poses()
 
 TEST(Placement, PlacesExactlyAsTheMaterialDoes)
 {
-    const PolygonList& hulls = BotMaterial::hulls(BotKind::rivet, false);
+    const PolygonList& hulls = BotMaterial::hulls(BotKind::rivet, BotMaterial::HullSet::body);
     Turning turning;
     for (const WeaponPose& pose : poses()) {
         SCOPED_TRACE("heading " + std::to_string(pose.heading) + " scale " + std::to_string(pose.scale));

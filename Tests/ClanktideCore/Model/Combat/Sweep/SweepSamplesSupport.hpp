@@ -29,7 +29,7 @@ inline std::vector<Named> polygons()
     for (const DamageMaterial& target : ComponentMaterial::targets(CombatantSystemsState(BotKind::compass)))
         targets.push_back(target.polygon);
     add("compass target", targets);
-    add("rivet hull", BotMaterial::hulls(BotKind::rivet, false));
+    add("rivet hull", BotMaterial::hulls(BotKind::rivet, BotMaterial::HullSet::body));
     add("triarch weapon", BotMaterial::weapon(BotKind::triarch, 2.2));
     add("keel weapon", BotMaterial::weapon(BotKind::keel, 1.0));
     add("circle", {ContactGeometry::circle({4, -3}, 20, 64)});
