@@ -171,11 +171,16 @@ void hashStatic(Hash& h, const DrawItem& item, const AffineTransform& toPixels, 
     }
 }
 
-// A crop's masks take part in the picture of the static items it clips.
-void hashCrop(Hash& h, const scene::DrawList& list, int crop, const AffineTransform& toPixels, int ox, int oy)
+// A crop's masks take part in the picture of the static items it clips; each crop of the chain is
+// hashed once a frame (`seen` holds one entry per crop of the list).
+void hashCrop(Hash& h, const scene::DrawList& list, int crop, const AffineTransform& toPixels, int ox, int oy,
+              std::vector<char>& seen)
 {
-    for (int c = crop; c >= 0; c = list.crops()[size_t(c)].parent) {
+    h.mix(crop);
+    for (int c = crop; c >= 0 && !seen[size_t(c)]; c = list.crops()[size_t(c)].parent) {
+        seen[size_t(c)] = 1;
         const auto& context = list.crops()[size_t(c)];
+        h.mix(c);
         h.mix(context.node->serial());
         for (size_t i = context.maskBegin; i < context.maskEnd; ++i)
             hashStatic(h, list.maskItems()[i], toPixels, ox, oy);
@@ -288,6 +293,7 @@ void DrawingCache::plan(const scene::DrawList& list, const AffineTransform& toPi
     height_ = height;
     const auto& items = list.items();
     skip_.assign(items.size(), 0);
+    cropSeen_.assign(list.crops().size(), 0);
     runs_.clear();
     for (const scene::CacheContext& context : list.caches()) {
         if (context.begin >= context.end) continue;
@@ -321,7 +327,7 @@ void DrawingCache::plan(const scene::DrawList& list, const AffineTransform& toPi
                 continue;
             }
             if (item.crop != crop) {
-                hashCrop(statics, list, item.crop, toPixels, run.offsetX, run.offsetY);
+                hashCrop(statics, list, item.crop, toPixels, run.offsetX, run.offsetY, cropSeen_);
                 crop = item.crop;
             }
             hashStatic(statics, item, toPixels, run.offsetX, run.offsetY);

@@ -109,6 +109,7 @@ void Renderer::Impl::run(const gpu::Framebuffer& target, Build&& build, const Af
 
     auto preparing = Clock::now();
     cache.plan(list, toPixels, target.pixelWidth, target.pixelHeight, frame);
+    stats.cacheSeconds = secondsSince(preparing);
     preparer.prepare(list, toPixels, target.pixelWidth, target.pixelHeight, frame, stats, &cache.skipped());
     cache.bake(list, preparer.items(), preparer.masks(), toPixels, recorder, replay, batch, images, shaders,
                frame, stats);

@@ -31,6 +31,7 @@ struct FrameStats {
     double uploadSeconds = 0; // sending new shape rasters to GL, within preparing
     int cacheBakes = 0;       // drawing-cached runs baked into layers this frame
     int cachedItems = 0;      // static items drawn from layers instead of one by one
+    double cacheSeconds = 0;  // checking the drawing caches and working out the frame's steps, bakes excluded
 };
 
 // Draws scenes and node subtrees with OpenGL into offscreen targets, and presents scenes in windows.

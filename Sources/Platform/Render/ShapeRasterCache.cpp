@@ -158,8 +158,22 @@ void ShapeRasterCache::rasteriseChanged(const scene::DrawList& list, const Affin
     const auto& items = list.items();
     for (size_t i = 0; i < items.size(); ++i)
         if (!skip || !(*skip)[i]) consider(items[i]);
-    for (const DrawItem& item : list.maskItems())
-        consider(item);
+    if (!skip) {
+        for (const DrawItem& item : list.maskItems())
+            consider(item);
+    } else {
+        // Only the masks of crops that an item still drawn sits in.
+        cropUsed_.assign(list.crops().size(), 0);
+        for (size_t i = 0; i < items.size(); ++i)
+            if (!(*skip)[i])
+                for (int c = items[i].crop; c >= 0 && !cropUsed_[size_t(c)];
+                     c = list.crops()[size_t(c)].parent)
+                    cropUsed_[size_t(c)] = 1;
+        for (size_t c = 0; c < list.crops().size(); ++c)
+            if (cropUsed_[c])
+                for (size_t m = list.crops()[c].maskBegin; m < list.crops()[c].maskEnd; ++m)
+                    consider(list.maskItems()[m]);
+    }
     if (jobs_.empty()) return;
 
     auto began = Clock::now();

@@ -96,6 +96,7 @@ private:
     std::unordered_map<const scene::Node*, Slot> slots_;
     std::vector<Run> runs_;
     std::vector<char> skip_;
+    std::vector<char> cropSeen_; // crops hashed this frame
     std::vector<DrawStep> steps_;
     std::vector<PreparedItem> pieces_; // the layers' quads of this frame
     int width_ = 0, height_ = 0;

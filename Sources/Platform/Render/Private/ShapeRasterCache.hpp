@@ -86,6 +86,7 @@ private:
     std::unordered_map<std::uint64_t, std::weak_ptr<Coverage>> coverages_;
     std::vector<Job> jobs_;
     std::unordered_map<const scene::ShapeNode*, size_t> ahead_;
+    std::vector<char> cropUsed_;
     std::unordered_set<std::uint64_t> pendingKeys_;
     std::unique_ptr<WorkerPool> pool_; // made when a frame first has many shapes to rasterise
 };

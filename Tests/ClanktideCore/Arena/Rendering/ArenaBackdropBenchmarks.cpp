@@ -74,7 +74,7 @@ void BackdropFrame(benchmark::State& state)
         renderer.render(*scene, target);
     GpuContext::shared().finish();
 
-    std::vector<double> frames, lights, cpu, builds;
+    std::vector<double> frames, lights, cpu, builds, checks;
     int frame = 0, bakes = 0;
     const Point hits[] = {{20, 400}, {640, 20}, {1260, 300}, {900, 780}};
     for (auto _ : state) {
@@ -96,6 +96,7 @@ void BackdropFrame(benchmark::State& state)
         // The frame's own thread before GL: the tree flattened, the cache checked, quads recorded.
         cpu.push_back(stats.buildSeconds + stats.recordSeconds);
         builds.push_back(stats.buildSeconds);
+        checks.push_back(stats.cacheSeconds);
         frames.push_back(seconds(began, done));
         state.SetIterationTime(seconds(began, done));
         (void)submitted;
@@ -108,6 +109,7 @@ void BackdropFrame(benchmark::State& state)
     state.counters["lights_refresh_ms"] = median(lights) * 1000;
     state.counters["build_record_ms"] = median(cpu) * 1000;
     state.counters["build_ms"] = median(builds) * 1000;
+    state.counters["cache_check_ms"] = median(checks) * 1000;
     state.counters["draw_calls"] = renderer.lastFrame().drawCalls;
 }
 BENCHMARK(BackdropFrame)
