@@ -16,9 +16,10 @@ QWindow& windowOf(void* window) { return *static_cast<QWindow*>(window); }
 
 } // namespace
 
-WindowSurface::WindowSurface(ToolkitWindow window) : window_(window.qwindow)
+WindowSurface::WindowSurface(ToolkitWindow window, WindowAlpha alpha) : window_(window.qwindow)
 {
     QSurfaceFormat format = gl::qtContext().format(); // throws here when there is no GL
+    if (alpha == WindowAlpha::opaque) format.setAlphaBufferSize(0);
     windowOf(window_).setSurfaceType(QSurface::OpenGLSurface);
     windowOf(window_).setFormat(format);
 }

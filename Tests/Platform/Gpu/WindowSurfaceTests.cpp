@@ -13,11 +13,15 @@
 using namespace platform::gpu;
 
 // A frame begun on a window's surface draws into that window's own framebuffer, at its pixel
-// size, and presents without leaving the shared context unusable offscreen.
-TEST(WindowSurface, DrawsIntoTheWindowsFramebufferAndPresents)
+// size, and presents without leaving the shared context unusable offscreen; an opaque window has
+// no alpha channel and still draws with the shared context.
+class WindowSurfaceAlpha : public ::testing::TestWithParam<WindowAlpha> {};
+
+TEST_P(WindowSurfaceAlpha, DrawsIntoTheWindowsFramebufferAndPresents)
 {
     QWindow window;
-    WindowSurface surface({&window});
+    WindowSurface surface({&window}, GetParam());
+    EXPECT_EQ(window.format().alphaBufferSize(), GetParam() == WindowAlpha::opaque ? 0 : 8);
     window.resize(64, 48);
     window.show();
     ASSERT_TRUE(test_support::waitUntilExposed(window));
@@ -44,3 +48,6 @@ TEST(WindowSurface, DrawsIntoTheWindowsFramebufferAndPresents)
     GpuContext::shared().makeCurrent();
     EXPECT_NE(QOpenGLContext::currentContext()->surface(), &window);
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowSurface, WindowSurfaceAlpha,
+                         ::testing::Values(WindowAlpha::kept, WindowAlpha::opaque));

@@ -282,13 +282,14 @@ std::shared_ptr<Scene> emptyArena()
 }
 
 // The floor under every arena frame: a 1280 × 800 window cleared to its scene's background and
-// presented, until the driver is done with it.
+// presented, until the driver is done with it; with an alpha channel (as the view host's) and
+// opaque.
 void EmptyWindowFrame(benchmark::State& state)
 {
     static auto* gui = new test_support::GuiApplicationEnvironment;
     gui->SetUp();
     QWindow window;
-    gpu::WindowSurface surface({&window});
+    gpu::WindowSurface surface({&window}, state.range(0) ? gpu::WindowAlpha::opaque : gpu::WindowAlpha::kept);
     window.resize(1280, 800);
     window.show();
     if (!test_support::waitUntilExposed(window)) {
@@ -299,7 +300,13 @@ void EmptyWindowFrame(benchmark::State& state)
     auto scene = emptyArena();
     timeFrames(state, [&] { renderer.present(scene.get(), surface); });
 }
-BENCHMARK(EmptyWindowFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(EmptyWindowFrame)
+    ->ArgName("opaque")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
 
 // The same frame into an offscreen target: what clearing costs without presenting.
 void EmptyTargetFrame(benchmark::State& state)
