@@ -6,12 +6,14 @@
 #include "Platform/Gpu/RenderTarget.hpp"
 #include "Platform/Render/Renderer.hpp"
 #include "Platform/Scene/Scene.hpp"
+#include "Platform/Scene/SpriteNode.hpp"
 #include "Support/GuiTestApplication.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,29 @@ using platform::scene::Node;
 using platform::scene::NodePtr;
 
 namespace {
+
+// Whether a sibling after the plate (or after its shape, for a plate inside one) is an armour panel
+// or a textured face over the same box.
+bool coveredLater(const Node& plate)
+{
+    const Node* owner = plate.parent();
+    if (!owner) return false;
+    const geometry::Rect box = plate.accumulatedFrame(*owner);
+    bool after = false;
+    for (const NodePtr& sibling : owner->children()) {
+        if (sibling.get() == &plate) {
+            after = true;
+            continue;
+        }
+        if (!after) continue;
+        if (sibling->name().starts_with("factory-armor-")) return true;
+        auto* face = sibling->as<scene::SpriteNode>();
+        if (face && face->texture() && !face->shader() && std::abs(face->position().x - box.midX()) < 3 &&
+            std::abs(face->position().y - box.midY()) < 3)
+            return true;
+    }
+    return false;
+}
 
 // Two machines of the arena (detail 1.5) at their places on a 1280 × 800 floor. Each frame they
 // turn a little and relight their metal, as the combatant nodes do; spinners turn their weapon.
@@ -34,7 +59,7 @@ struct ArenaPair {
     std::vector<Machine> machines;
     int frame = 0;
 
-    ArenaPair(BotKind first, BotKind second, bool withMachines, bool hideLitMetal = false)
+    ArenaPair(BotKind first, BotKind second, bool withMachines, int hideLitMetal = 0)
     {
         scene->setBackgroundColor(graphics::Color::rgb(0.2, 0.21, 0.22));
         if (!withMachines) return;
@@ -47,10 +72,14 @@ struct ArenaPair {
             m.root->setZPosition(10);
             m.drawn = MachineDrawing::draw(*m.root, kinds[i], 1.5, std::nullopt);
             m.lit = MetalFace::lightingNodes(*m.root);
-            // Where the frame goes: the same machines with their lit metal hidden.
-            if (hideLitMetal)
+            // Where the frame goes: the same machines with all their lit metal hidden (1), or only
+            // the plates that an opaque armour panel or hardware face drawn after them covers (2).
+            if (hideLitMetal == 1)
                 for (const NodePtr& node : m.lit)
                     node->setHidden(true);
+            if (hideLitMetal == 2)
+                for (const NodePtr& node : m.lit)
+                    if (node->is<WorldLitPlate>() && coveredLater(*node)) node->setHidden(true);
             scene->addChild(m.root);
             machines.push_back(std::move(m));
         }
@@ -84,9 +113,12 @@ void TwoDrawnMachines(benchmark::State& state)
     const BotKind pairs[][2] = {{BotKind::kilnjaw, BotKind::sawbridge}, {BotKind::slagbar, BotKind::compass}};
     const BotKind* pair = pairs[state.range(0)];
     const bool turning = state.range(1);
-    const bool hideLitMetal = state.range(2);
+    const int hideLitMetal = int(state.range(2));
     state.SetLabel(std::string(pair[0].rawValue()) + "+" + std::string(pair[1].rawValue()) +
-                   (turning ? " turning" : " still") + (hideLitMetal ? ", lit metal hidden" : ""));
+                   (turning ? " turning" : " still") +
+                   (hideLitMetal == 1   ? ", lit metal hidden"
+                    : hideLitMetal == 2 ? ", covered plates hidden"
+                                        : ""));
     render::Renderer renderer;
     gpu::RenderTarget target(1280, 800);
     auto& context = gpu::GpuContext::shared();
@@ -135,6 +167,7 @@ void TwoDrawnMachines(benchmark::State& state)
 BENCHMARK(TwoDrawnMachines)
     ->ArgsProduct({{0, 1}, {0, 1}, {0}})
     ->Args({0, 0, 1})
+    ->Args({0, 0, 2})
     ->UseManualTime()
     ->Iterations(120)
     ->Repetitions(3)
