@@ -82,6 +82,7 @@ WallSaw::WallSaw() : radius_(HazardHulls::sawBladeRadius)
     body.categoryBitMask = categoryBitMask;
     body.collisionBitMask = collisionBitMask;
     body.contactTestBitMask = contactTestBitMask;
+    body.friction = 0.4;
     setPhysicsBody(body);
 }
 

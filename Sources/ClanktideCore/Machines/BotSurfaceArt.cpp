@@ -1,5 +1,7 @@
 #include "ClanktideCore/Machines/BotSurfaceArt.hpp"
 
+#include "ClanktideCore/Machines/BotNode.hpp"
+#include "ClanktideCore/Machines/MachineRig.hpp"
 #include "ClanktideCore/Machines/SheenShader.hpp"
 #include "ClanktideCore/Theme/Palette.hpp"
 #include "Platform/Graphics/Bitmap.hpp"
@@ -345,7 +347,11 @@ void mountPrimaryDamage(Node& on, double at, std::optional<double> maximumInset)
 
 void applyFinish(Node& on, std::optional<std::string_view> finishID)
 {
-    // A combatant node with a rendered rig repaints the rig as well; this paints the 2-D surface.
+    // A combatant with a rendered rig repaints the rig and shows it at once.
+    if (auto* bot = on.as<BotNode>(); bot && bot->rig3D()) {
+        bot->rig3D()->finish(finishID);
+        bot->rig3D()->pose(bot->zRotation(), bot->weaponAngle, bot->weaponAngle, 0, bot->lift(), true);
+    }
     SurfaceRig* rig = surfaceLayer(on);
     if (!rig) return;
     if (NodePtr old = rig->childNode(finishName)) old->removeFromParent();

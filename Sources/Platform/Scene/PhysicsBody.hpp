@@ -15,6 +15,15 @@ struct PhysicsBody {
     std::uint32_t categoryBitMask = 0xFFFFFFFF;
     std::uint32_t collisionBitMask = 0xFFFFFFFF;
     std::uint32_t contactTestBitMask = 0;
+    // How the body would behave under a simulation. Kept as plain values for the code that sets
+    // them up; nothing simulates them.
+    double friction = 0.2;
+    double restitution = 0.2;
+    double linearDamping = 0.1;
+    double angularDamping = 0.1;
+    bool allowsRotation = true;
+    bool isDynamic = true;
+    bool usesPreciseCollisionDetection = false;
 
     friend bool operator==(const PhysicsBody&, const PhysicsBody&) = default;
 };

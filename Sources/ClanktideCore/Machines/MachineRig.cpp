@@ -1,0 +1,34 @@
+#include "ClanktideCore/Machines/MachineRig.hpp"
+
+namespace clanktide {
+
+namespace {
+
+struct RigSwitches {
+    bool enabled = true;
+    MachineRig::Factory factory;
+};
+
+RigSwitches& switches()
+{
+    static RigSwitches s;
+    return s;
+}
+
+// No machine ships a 3-D model yet, so the game's own factory builds none.
+std::shared_ptr<MachineRig> loadRig(BotKind, double) { return nullptr; }
+
+} // namespace
+
+std::shared_ptr<MachineRig> MachineRig::make(BotKind kind, double detail)
+{
+    const RigSwitches& s = switches();
+    if (!s.enabled) return nullptr;
+    return s.factory ? s.factory(kind, detail) : loadRig(kind, detail);
+}
+
+bool MachineRig::rigsEnabled() { return switches().enabled; }
+void MachineRig::setRigsEnabled(bool enabled) { switches().enabled = enabled; }
+void MachineRig::setFactory(Factory factory) { switches().factory = std::move(factory); }
+
+} // namespace clanktide
