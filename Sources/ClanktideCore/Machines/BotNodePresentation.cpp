@@ -72,7 +72,7 @@ void BotNode::installBody()
 
 std::vector<Path> BotNode::chassisPaths() const
 {
-    const PolygonList& hulls = blueprint_ ? blueprint_->hulls() : BotMaterial::hulls(kind_, true);
+    const PolygonList& hulls = blueprint_ ? blueprint_->hulls() : BotMaterial::hulls(kind_, BotMaterial::HullSet::occlusion);
     std::vector<Path> out;
     out.reserve(hulls.size());
     const AffineTransform scale = AffineTransform::scale(detail_, detail_);
