@@ -72,7 +72,8 @@ void BotNode::installBody()
 
 std::vector<Path> BotNode::chassisPaths() const
 {
-    const PolygonList& hulls = blueprint_ ? blueprint_->hulls() : BotMaterial::hulls(kind_, BotMaterial::HullSet::occlusion);
+    const PolygonList& hulls =
+        blueprint_ ? blueprint_->hulls() : BotMaterial::hulls(kind_, BotMaterial::HullSet::occlusion);
     std::vector<Path> out;
     out.reserve(hulls.size());
     const AffineTransform scale = AffineTransform::scale(detail_, detail_);
