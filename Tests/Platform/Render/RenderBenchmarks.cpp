@@ -58,7 +58,7 @@ std::shared_ptr<Texture> gradientTexture(int size, Color tint)
     return Texture::fromBitmap(std::move(b));
 }
 
-// The stress frame: 1,500 shapes (200 reshaped every frame), 300 sprites, 60 relief
+// The stress frame: 1,500 shapes (200 reshaped every frame), 300 sprites, 60 relief
 // shaded parts, 4 nested crops and 200 labels over a 1280 × 800 arena.
 struct StressScene {
     std::shared_ptr<Scene> scene = Scene::make({1280, 800});
