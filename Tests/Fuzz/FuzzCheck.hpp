@@ -63,7 +63,7 @@ private:
 };
 
 // A folder of the process's own for checks that need files: on tmpfs when there is one, so the
-// settings store's syncs cost nothing.
+// settings store's syncs cost nothing. Removed when the process ends.
 std::filesystem::path scratchFolder(std::string_view name);
 
 struct Target {
