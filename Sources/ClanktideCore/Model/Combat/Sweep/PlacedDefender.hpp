@@ -35,7 +35,14 @@ public:
     // Where the polygons are placed from now on. Asked at every sample, so kept inline.
     void moveTo(const WeaponPose& at)
     {
-        pose_ = at;
+        // Copied field by field: the pose was just stored that way, and a whole copy would read it
+        // back in wider pieces than were stored, which stalls the sample.
+        pose_.kind = at.kind;
+        pose_.origin = at.origin;
+        pose_.heading = at.heading;
+        pose_.spin = at.spin;
+        pose_.live = at.live;
+        pose_.scale = at.scale;
         const std::array<std::uint64_t, 4> by{
             std::bit_cast<std::uint64_t>(at.origin.x), std::bit_cast<std::uint64_t>(at.origin.y),
             std::bit_cast<std::uint64_t>(at.heading), std::bit_cast<std::uint64_t>(at.scale)};
