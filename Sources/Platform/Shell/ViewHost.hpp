@@ -64,10 +64,9 @@ public:
     // After the view and a resize-fill scene took the new size (points).
     std::function<void(geometry::Size)> onSizeChanged;
 
-    struct Window;
-
 private:
-    std::unique_ptr<Window> window_;
+    std::unique_ptr<class Window> window_;
+    std::shared_ptr<class SceneView> view_;
 };
 
 } // namespace platform::shell

@@ -718,6 +718,9 @@ void Window::render()
     if (scenesRunning || native_->needsComposite) native_->scheduleFrame();
 }
 
+render::Renderer& Window::sceneRenderer() { return native_->compositor->sceneRenderer(); }
+double Window::frameRate() const { return native_->frameRate(); }
+
 std::shared_ptr<scene::Texture> Window::textureFromNode(const scene::Node& node)
 {
     return native_->compositor->textureFromNode(node, backingScale());

@@ -13,6 +13,10 @@
 #include <optional>
 #include <string>
 
+namespace platform::render {
+class Renderer;
+}
+
 namespace platform::shell {
 
 class View;
@@ -146,6 +150,10 @@ public:
     // Waits for the GPU after each frame to time it (benchmarks; it stalls the pipeline).
     void setMeasuresGpuTime(bool measures) { measuresGpu_ = measures; }
     bool measuresGpuTime() const { return measuresGpu_; }
+    // The renderer that draws the window's scene views.
+    render::Renderer& sceneRenderer();
+    // Frames per second the window's loop aims at while scenes run: the screen's refresh, 60…120.
+    double frameRate() const;
     // A node rendered into a texture by the window's renderer (null when it cannot be).
     std::shared_ptr<scene::Texture> textureFromNode(const scene::Node& node);
 

@@ -107,6 +107,8 @@ graphics::Bitmap WindowCompositor::snapshot(const std::vector<LayerRecord>& reco
     }
 }
 
+render::Renderer& WindowCompositor::sceneRenderer() { return impl_->sceneRenderer(); }
+
 std::shared_ptr<scene::Texture> WindowCompositor::textureFromNode(const scene::Node& node, double scale)
 {
     try {

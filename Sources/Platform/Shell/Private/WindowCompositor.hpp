@@ -8,6 +8,10 @@
 #include <memory>
 #include <vector>
 
+namespace platform::render {
+class Renderer;
+}
+
 namespace platform::shell {
 
 // Draws a window's layer records (and its scene views) on its native window, or offscreen.
@@ -20,6 +24,7 @@ public:
     graphics::Bitmap snapshot(const std::vector<LayerRecord>& records, int pixelWidth, int pixelHeight,
                               double scale);
     std::shared_ptr<scene::Texture> textureFromNode(const scene::Node& node, double scale);
+    render::Renderer& sceneRenderer();
 
     struct Impl;
 
