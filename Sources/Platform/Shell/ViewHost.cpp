@@ -18,8 +18,9 @@ using geometry::Size;
 ViewHost::ViewHost(Size size)
 {
     gpu::GpuContext::shared(); // fails here, with its reason, when there is no GL
-    window_ = std::make_unique<Window>(Rect(0, 0, size.width, size.height),
-                                       titledWindow | closableWindow | miniaturizableWindow | resizableWindow);
+    window_ =
+        std::make_unique<Window>(Rect(0, 0, size.width, size.height),
+                                 titledWindow | closableWindow | miniaturizableWindow | resizableWindow);
     window_->center();
     view_ = std::make_shared<SceneView>(Rect(0, 0, size.width, size.height));
     view_->setAutoresizingMask(viewWidthSizable | viewHeightSizable);
