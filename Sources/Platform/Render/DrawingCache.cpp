@@ -287,10 +287,11 @@ void DrawingCache::measure(const scene::DrawList& list, const Run& run, const Af
 }
 
 void DrawingCache::plan(const scene::DrawList& list, const AffineTransform& toPixels, int width, int height,
-                        std::uint64_t frame)
+                        std::uint64_t frame, std::optional<graphics::Color> clearedTo)
 {
     width_ = width;
     height_ = height;
+    clearedTo_ = clearedTo.value_or(graphics::Color::clear());
     const auto& items = list.items();
     skip_.assign(items.size(), 0);
     cropSeen_.assign(list.crops().size(), 0);
@@ -305,8 +306,12 @@ void DrawingCache::plan(const scene::DrawList& list, const AffineTransform& toPi
         run.offsetX = int(std::floor(root.tx + 1e-7));
         run.offsetY = int(std::floor(root.ty + 1e-7));
 
+        // Copied only over the clear colour, unclipped, as the frame's first pixels.
+        run.copiesBase = clearedTo && run.begin == 0 && run.crop < 0;
         Hash statics, lives;
         statics.mix(width), statics.mix(height);
+        statics.mix(int(run.copiesBase));
+        if (run.copiesBase) statics.mix(*clearedTo);
         int crop = -2;
         for (size_t i = run.begin; i < run.end; ++i) {
             const DrawItem& item = items[i];
@@ -391,8 +396,9 @@ bool DrawingCache::bakeRun(const scene::DrawList& list, Run& run, const std::vec
             if (!into.target || into.target->pixelWidth() != width_ || into.target->pixelHeight() != height_)
                 into.target = std::make_unique<gpu::RenderTarget>(width_, height_, 1);
             recorder.record(list, bakeSteps_, masks, toPixels, width_, height_, batch, stats);
-            replay.replay(into.target->framebuffer(), graphics::Color::clear(), recorder.commands(), batch,
-                          images, frame);
+            bool copied = layer == 0 && run.copiesBase;
+            replay.replay(into.target->framebuffer(), copied ? clearedTo_ : graphics::Color::clear(),
+                          recorder.commands(), batch, images, frame);
         }
     } catch (const gpu::GpuError&) {
         // Without a layer the run is drawn item by item.
@@ -408,6 +414,7 @@ bool DrawingCache::bakeRun(const scene::DrawList& list, Run& run, const std::vec
     slot.height = height_;
     // The footprints carry the bleed; a box within it of the target is all on it.
     Rect reach{-bleed - 0.5, -bleed - 0.5, width_ + 2 * bleed + 1, height_ + 2 * bleed + 1};
+    slot.copiesBase = run.copiesBase;
     slot.onTarget = statics.isNull() || (statics.minX() >= reach.minX() && statics.minY() >= reach.minY() &&
                                          statics.maxX() <= reach.maxX() && statics.maxY() <= reach.maxY());
     slot.baked = true;
@@ -452,6 +459,18 @@ void DrawingCache::bake(const scene::DrawList& list, const std::vector<PreparedI
                         continue;
                     }
                     const Layer& layer = slot.layers[size_t(level / 2)];
+                    if (level == 0 && slot.copiesBase) {
+                        for (const Rect& piece : layer.pieces) {
+                            PreparedItem copy;
+                            copy.outcome = PreparedItem::Outcome::copy;
+                            copy.state.texture = layer.target->framebuffer().name;
+                            copy.m = AffineTransform::translation(dx, dy);
+                            copy.local = piece;
+                            pieces_.push_back(copy);
+                            steps_.push_back({&pieces_.back(), -1});
+                        }
+                        continue;
+                    }
                     for (const Rect& piece : layer.pieces) {
                         PreparedItem quad;
                         quad.outcome = PreparedItem::Outcome::quad;

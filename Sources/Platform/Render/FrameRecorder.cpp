@@ -92,6 +92,15 @@ void FrameRecorder::recordItem(const PreparedItem& item)
 {
     ++stats_->items;
     if (item.outcome == PreparedItem::Outcome::culled) ++stats_->culled;
+    if (item.outcome == PreparedItem::Outcome::copy) {
+        Command copy{Command::Op::copy, {}, 0, 0, 0};
+        copy.scissor[0] = int(item.local.minX()), copy.scissor[1] = int(item.local.minY());
+        copy.scissor[2] = int(item.local.width()), copy.scissor[3] = int(item.local.height());
+        copy.source = item.state.texture;
+        copy.offset[0] = int(item.m.tx), copy.offset[1] = int(item.m.ty);
+        commands_.push_back(copy);
+        return;
+    }
     if (item.outcome != PreparedItem::Outcome::quad) return;
     BatchState want = item.state;
     want.mask = masking_;

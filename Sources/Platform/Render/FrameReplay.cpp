@@ -120,6 +120,16 @@ int FrameReplay::replay(const gpu::Framebuffer& target, graphics::Color clear,
             f.glStencilFunc(GL_EQUAL, c.level, 0xFF);
             f.glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
             break;
+        case Command::Op::copy: {
+            // A plain copy of pixels: the scissor of an overlay still bounds it.
+            int x0 = c.scissor[0], y0 = c.scissor[1], x1 = x0 + c.scissor[2], y1 = y0 + c.scissor[3];
+            f.glBindFramebuffer(GL_READ_FRAMEBUFFER, c.source);
+            f.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.name);
+            f.glBlitFramebuffer(x0, y0, x1, y1, x0 + c.offset[0], y0 + c.offset[1], x1 + c.offset[0],
+                                y1 + c.offset[1], GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            f.glBindFramebuffer(GL_FRAMEBUFFER, target.name);
+            break;
+        }
         case Command::Op::stencilOff:
             f.glDisable(GL_STENCIL_TEST);
             if (overlay_) {

@@ -108,7 +108,8 @@ void Renderer::Impl::run(const gpu::Framebuffer& target, Build&& build, const Af
     stats.buildSeconds = secondsSince(began);
 
     auto preparing = Clock::now();
-    cache.plan(list, toPixels, target.pixelWidth, target.pixelHeight, frame);
+    cache.plan(list, toPixels, target.pixelWidth, target.pixelHeight, frame,
+               overlay ? std::nullopt : std::optional<graphics::Color>(clear));
     stats.cacheSeconds = secondsSince(preparing);
     preparer.prepare(list, toPixels, target.pixelWidth, target.pixelHeight, frame, stats, &cache.skipped());
     cache.bake(list, preparer.items(), preparer.masks(), toPixels, recorder, replay, batch, images, shaders,

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -31,9 +32,11 @@ namespace platform::render {
 class DrawingCache {
 public:
     // Works out for each cached run of the list whether its layers still hold, for a `width` ×
-    // `height` target.
+    // `height` target. `clearedTo` is the colour the frame starts from, none when it draws over
+    // pixels already there: a run drawn first over a known colour has its base layer baked over
+    // that colour and copied in, which costs far less than blending it.
     void plan(const scene::DrawList& list, const geometry::AffineTransform& toPixels, int width, int height,
-              std::uint64_t frame);
+              std::uint64_t frame, std::optional<graphics::Color> clearedTo);
     // Per item of the list: set when the frame draws it from a layer that still holds, so it needs
     // no preparing.
     const std::vector<char>& skipped() const { return skip_; }
@@ -73,6 +76,7 @@ private:
         std::vector<Layer> layers;    // static level 2k is layer k
         int offsetX = 0, offsetY = 0; // the run's whole-pixel offset when baked
         bool onTarget = false;        // nothing static reached past the target when baked
+        bool copiesBase = false;
         bool baked = false;
         int width = 0, height = 0;
         std::uint64_t lastFrame = 0;
@@ -85,6 +89,7 @@ private:
         int offsetX = 0, offsetY = 0;
         std::uint64_t staticSignature = 0, liveSignature = 0;
         bool holds = false;
+        bool copiesBase = false; // its base layer holds the clear colour under it and is copied
     };
 
     void measure(const scene::DrawList& list, const Run& run, const geometry::AffineTransform& toPixels);
@@ -100,6 +105,7 @@ private:
     std::vector<DrawStep> steps_;
     std::vector<PreparedItem> pieces_; // the layers' quads of this frame
     int width_ = 0, height_ = 0;
+    graphics::Color clearedTo_;
 
     // Scratch for measuring a run.
     std::vector<geometry::Rect> footprints_;

@@ -27,18 +27,22 @@ struct BatchState {
 
 // One step of a recorded frame.
 struct Command {
-    enum class Op { draw, stencilBegin, stencilLevel, stencilUse, stencilOff };
+    enum class Op { draw, stencilBegin, stencilLevel, stencilUse, stencilOff, copy };
     Op op = Op::draw;
     BatchState state;
     size_t first = 0, count = 0;
     int level = 0;
-    int scissor[4] = {0, 0, 0, 0}; // stencilBegin: the pixels the crop can reach
+    int scissor[4] = {0, 0, 0, 0}; // stencilBegin: the pixels the crop can reach; copy: the source pixels
+    unsigned source = 0;           // copy: the framebuffer copied from
+    int offset[2] = {0, 0};        // copy: where the source pixels land, relative to where they are
 };
 
 // What recording needs of one draw item, worked out while the frame was prepared: its rasters
 // and images are on the GPU and its program is built.
 struct PreparedItem {
-    enum class Outcome : std::uint8_t { nothing, culled, quad };
+    // `copy`: the pixels `local` of the framebuffer `state.texture` names, moved by `m`'s
+    // translation, replace the target's (a cached base layer baked over the frame's clear colour).
+    enum class Outcome : std::uint8_t { nothing, culled, quad, copy };
     Outcome outcome = Outcome::nothing;
     BatchState state;            // all but the mask flag, which recording sets
     geometry::AffineTransform m; // the item's coordinates to the target's pixels

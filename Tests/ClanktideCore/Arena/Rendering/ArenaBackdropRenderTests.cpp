@@ -4,6 +4,7 @@
 #include "Platform/Graphics/ImageFile.hpp"
 #include "Platform/Render/Renderer.hpp"
 #include "Platform/Scene/Scene.hpp"
+#include "Platform/Scene/SpriteNode.hpp"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,14 @@ TEST_F(ArenaBackdropRendering, CachedDrawingMatchesTheDrawingItemByItem)
         {"knockout",
          [](ArenaBackdrop& b) {
              b.react(StadiumReaction::knockout, {640, 400}, StadiumTeam::opponent);
+         }},
+        // Something drawn under it: the base layer is blended, not copied over the clear colour.
+        {"over an underlay",
+         [](ArenaBackdrop& b) {
+             auto under = platform::scene::SpriteNode::make(Color::rgb(0.6, 0.2, 0.2), {400, 300});
+             under->setPosition({500, 400});
+             under->setZPosition(-1);
+             b.scene()->addChild(under);
          }},
     };
     for (const State& state : states) {
