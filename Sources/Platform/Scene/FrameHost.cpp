@@ -43,6 +43,9 @@ void FrameHost::step(double t)
         if (lastTime_) dt = std::max(t - *lastTime_, 0.0);
         lastTime_ = t;
     }
+    // A paused scene waits whole: no update, no actions, no physics hooks. The time is still
+    // remembered, so its actions do not leap when it resumes.
+    if (scene->isPaused()) return;
     ++frames_;
     scene->update(t);
     if (runsActions_) scene->evaluateActions(dt);

@@ -30,7 +30,7 @@ public:
     // Resizes a resize-fill scene to match.
     void setViewSize(geometry::Size size);
 
-    // A paused host runs no frames at all.
+    // A paused host runs no frames at all; nor does it for a scene whose own paused flag is set.
     bool isPaused() const { return paused_; }
     void setPaused(bool paused) { paused_ = paused; }
     // Whether frames evaluate actions; a view always does.
@@ -38,7 +38,8 @@ public:
     void setRunsActions(bool runs) { runsActions_ = runs; }
 
     // One frame at `currentTime` seconds. Actions advance by the time since the previous frame
-    // (nothing on the first; a time that is not finite advances nothing and is not remembered).
+    // (nothing on the first; a time that is not finite advances nothing and is not remembered;
+    // frames skipped for a paused scene still count as previous frames).
     void step(double currentTime);
     // `count` frames `interval` seconds apart, the first at `start`.
     void run(double start, double interval, int count);

@@ -90,8 +90,9 @@ TEST(FrameHost, PausesAndBadTimesStopWhatTheyShould)
     host.step(1);
     scene->setPaused(true);
     host.step(2);
-    EXPECT_EQ(mover->position().x, 0) << "a paused scene still updates but its actions wait";
-    EXPECT_EQ(scene->log.size(), 6u);
+    EXPECT_EQ(mover->position().x, 0) << "a paused scene's actions wait";
+    EXPECT_EQ(scene->log.size(), 3u) << "a paused scene gets no update and no physics hooks";
+    EXPECT_EQ(host.frameCount(), 1u);
     scene->setPaused(false);
 
     host.step(std::numeric_limits<double>::quiet_NaN());

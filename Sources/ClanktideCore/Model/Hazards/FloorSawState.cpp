@@ -11,8 +11,10 @@ namespace clanktide {
 FloorSawState FloorSawState::start(std::uint64_t seed)
 {
     FloorSawState saw;
-    saw.randomState = seed;
-    saw.remaining = saw.duration = saw.drawRest();
+    SplitMix64 random{seed};
+    double u = random.nextUnit();
+    saw.randomState = random.state;
+    saw.remaining = saw.duration = shortestFirstRest + firstRestSpread * u;
     return saw;
 }
 

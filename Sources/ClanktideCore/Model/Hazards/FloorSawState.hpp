@@ -17,6 +17,9 @@ struct FloorSawState {
     static constexpr double retractingSeconds = 0.4;
     static constexpr double shortestRest = 5;
     static constexpr double restSpread = 6;
+    // The first rest of a round is shorter, so a saw may rise within the opening seconds.
+    static constexpr double shortestFirstRest = 3;
+    static constexpr double firstRestSpread = 5;
     // Two turns a second.
     static constexpr double bladeSpeed = 4 * std::numbers::pi;
 
@@ -27,7 +30,8 @@ struct FloorSawState {
     // Radians, kept in [0, 2π).
     double bladePhase = 0;
 
-    // A retracted saw whose first rest is drawn from the generator seeded with `seed`.
+    // A retracted saw whose first rest (3 … 8 s) is the first draw of the generator seeded with
+    // `seed`; every later rest (5 … 11 s) comes from the advanced generator.
     static FloorSawState start(std::uint64_t seed);
 
     // Runs the clock by `dt` seconds, through as many phases as it covers. Only a positive, finite

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <optional>
@@ -26,7 +27,8 @@ TEST(SplitMix64, MatchesTheReferenceSequence)
 
 TEST(FloorSawState, RestLengthsReplayFromTheSeed)
 {
-    const double expected[] = {10.299864849281857, 7.58916798229106, 5.1586026295555865, 10.825291868922971};
+    // The first rest is 3 + 5u, every later one 5 + 6u from the advanced generator.
+    const double expected[] = {7.416554041068213, 7.58916798229106, 5.1586026295555865, 10.825291868922971};
     FloorSawState saw = FloorSawState::start(0);
     EXPECT_EQ(saw.phase, FloorSawPhase::retracted);
     EXPECT_EQ(saw.bladePhase, 0);
@@ -43,15 +45,32 @@ TEST(FloorSawState, RestLengthsReplayFromTheSeed)
 
     FloorSawState a = FloorSawState::start(0x1234);
     FloorSawState b = FloorSawState::start(0x1234);
+    EXPECT_GE(a.duration, 3);
+    EXPECT_LT(a.duration, 8);
+    bool laterRest = false;
     for (int i = 0; i < 2000; ++i) {
         a.advance(1.0 / 120);
         b.advance(1.0 / 120);
-        if (a.phase == FloorSawPhase::retracted) {
+        if (a.phase != FloorSawPhase::retracted) laterRest = true;
+        if (laterRest && a.phase == FloorSawPhase::retracted) {
             EXPECT_GE(a.duration, 5);
             EXPECT_LT(a.duration, 11);
         }
     }
     EXPECT_EQ(a, b);
+}
+
+TEST(FloorSawState, FirstRestIsTheFirstDrawOfTheMixedSeed)
+{
+    FloorSawState saw = FloorSawState::start(0xd1b54a32d192ed03);
+    EXPECT_DOUBLE_EQ(saw.remaining, 3.8800628128297117);
+    EXPECT_EQ(saw.duration, saw.remaining);
+    EXPECT_EQ(saw.randomState, 0x6fecc3ec50dd6918ull);
+    for (std::uint64_t seed = 0; seed < 200; ++seed) {
+        FloorSawState s = FloorSawState::start(seed * 0x9E3779B97F4A7C15ull);
+        EXPECT_GE(s.remaining, 3);
+        EXPECT_LT(s.remaining, 8);
+    }
 }
 
 TEST(FloorSawState, StepCrossesIntoTheNextPhaseWithItsRemainder)
