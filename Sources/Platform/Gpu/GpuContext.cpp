@@ -83,6 +83,10 @@ void GpuContext::Impl::makeCurrent(QSurface* target)
     if (!target) target = surface;
     if (context && QOpenGLContext::currentContext() == context && context->surface() == target) return;
     if (context && context->isValid() && context->makeCurrent(target)) return;
+    // A window that cannot be drawn on (not yet made, already gone) says nothing about the context:
+    // remaking it would throw away every image and program for nothing.
+    if (target != surface && context && context->isValid() && context->makeCurrent(surface))
+        throw GpuError(GpuErrorCode::lostContext, "the context cannot draw on this surface");
     // Lost (driver reset, device gone): remake once, so callers see a fresh generation.
     destroy();
     if (!create()) throw GpuError(GpuErrorCode::lostContext, "the context could not be remade");

@@ -1,4 +1,5 @@
 #include "Platform/Gpu/GpuContext.hpp"
+#include "Platform/Gpu/GpuError.hpp"
 #include "Platform/Gpu/WindowSurface.hpp"
 #include "Support/GuiTestApplication.hpp"
 
@@ -51,3 +52,22 @@ TEST_P(WindowSurfaceAlpha, DrawsIntoTheWindowsFramebufferAndPresents)
 
 INSTANTIATE_TEST_SUITE_P(WindowSurface, WindowSurfaceAlpha,
                          ::testing::Values(WindowAlpha::kept, WindowAlpha::opaque));
+
+// A window that was never shown has nothing to draw on: the frame fails with its reason and the
+// shared context, with everything made on it, stays as it was.
+TEST(WindowSurface, AWindowNotYetMadeFailsItsFrameAndKeepsTheContext)
+{
+    QWindow window;
+    WindowSurface surface({&window});
+    auto& context = GpuContext::shared();
+    auto generation = context.generation();
+    try {
+        surface.beginFrame();
+        ADD_FAILURE() << "a frame began on a window that was never made";
+    } catch (const GpuError& error) {
+        EXPECT_EQ(error.code(), GpuErrorCode::lostContext);
+    }
+    EXPECT_EQ(context.generation(), generation);
+    context.makeCurrent();
+    EXPECT_NE(QOpenGLContext::currentContext(), nullptr);
+}
