@@ -848,16 +848,17 @@ void Window::updateHover(const MouseEvent& mouse)
     if (!contentView_) return;
     std::vector<std::shared_ptr<View>> inside;
     bool key = isKeyWindow();
+    Point at = mouse.locationInWindow;
+    // A view is under the pointer inside its bounds as every ancestor's bounds clip them, so
+    // subtrees whose shown part misses the pointer are skipped whole.
     auto visit = [&](auto&& self, View& v, const geometry::AffineTransform& toWindow, Rect clip) -> void {
         if (v.isHidden()) return;
         Rect shown = toWindow.apply(v.bounds()).intersection(clip);
-        if (v.tracksHover() && (!v.tracksHoverOnlyInKeyWindow() || key) &&
-            shown.contains(mouse.locationInWindow))
+        if (!shown.contains(at)) return;
+        if (v.tracksHover() && (!v.tracksHoverOnlyInKeyWindow() || key))
             inside.push_back(v.shared_from_this());
-        Rect childClip = v.masksToBounds() ? shown : clip;
-        if (childClip.isNull()) return;
         for (auto& child : v.subviews())
-            self(self, *child, child->transformToSuperview().concatenating(toWindow), childClip);
+            self(self, *child, child->transformToSuperview().concatenating(toWindow), shown);
     };
     Rect window(0, 0, native_->width(), native_->height());
     visit(visit, *contentView_, contentView_->transformToSuperview(), window);
