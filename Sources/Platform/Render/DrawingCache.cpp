@@ -399,6 +399,8 @@ bool DrawingCache::bakeRun(const scene::DrawList& list, Run& run, const std::vec
             bool copied = layer == 0 && run.copiesBase;
             replay.replay(into.target->framebuffer(), copied ? clearedTo_ : graphics::Color::clear(),
                           recorder.commands(), batch, images, frame);
+            if (!copied && !into.pieces.empty())
+                into.image.upload(into.target->readBack(), gpu::ImageFilter::nearest);
         }
     } catch (const gpu::GpuError&) {
         // Without a layer the run is drawn item by item.
@@ -475,7 +477,7 @@ void DrawingCache::bake(const scene::DrawList& list, const std::vector<PreparedI
                         PreparedItem quad;
                         quad.outcome = PreparedItem::Outcome::quad;
                         quad.state.program = &shaders.builtin(ProgramKind::texture);
-                        quad.state.texture = layer.target->colorTexture();
+                        quad.state.texture = layer.image.name();
                         quad.m = AffineTransform::translation(dx, dy);
                         quad.local = piece;
                         quad.sample = {piece.minX() / width_, piece.minY() / height_, piece.width() / width_,

@@ -5,6 +5,7 @@
 #include "GpuImageCache.hpp"
 #include "Platform/Geometry/AffineTransform.hpp"
 #include "Platform/Geometry/Rect.hpp"
+#include "Platform/Gpu/GpuImage.hpp"
 #include "Platform/Gpu/RenderTarget.hpp"
 #include "Platform/Render/Renderer.hpp"
 #include "Platform/Render/ShaderCache.hpp"
@@ -67,6 +68,9 @@ public:
 private:
     struct Layer {
         std::unique_ptr<gpu::RenderTarget> target;
+        // A blended layer's pixels as a plain image: a software GL samples those far faster than
+        // a render target's.
+        gpu::GpuImage image;
         std::vector<geometry::Rect> pieces; // pixels of the target it is drawn from
     };
     struct Slot {
