@@ -8,6 +8,7 @@
 #include "Platform/Graphics/ImageFile.hpp"
 #include "Platform/Render/Renderer.hpp"
 #include "Platform/Scene/Scene.hpp"
+#include "Support/Snapshots.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +23,6 @@ using platform::render::Renderer;
 using platform::scene::Scene;
 
 namespace {
-
-// Writes a snapshot where CLANKTIDE_SNAPSHOTS names a folder, for looking at by eye.
-void keep(const Bitmap& image, const std::string& name)
-{
-    if (const char* folder = std::getenv("CLANKTIDE_SNAPSHOTS"))
-        platform::graphics::writePng(image, std::string(folder) + "/" + name + ".png");
-}
 
 std::shared_ptr<Scene> darkScene(double width, double height)
 {
@@ -68,7 +62,7 @@ TEST(EffectsRendering, BurstAndChunksDrawWhereTheyHit)
     effects->advance(0.03, false);
 
     Bitmap image = renderer.snapshot(*scene, 480, 320, 2);
-    keep(image, "effects-burst-and-chunks");
+    test_support::keepSnapshot(image, "effects-burst-and-chunks");
     // The glint is hot at the contact; far corners stay floor.
     EXPECT_GT(glow(image, 160, 160), 200);
     EXPECT_EQ(glow(image, 4, 4), 0);
@@ -121,7 +115,7 @@ TEST(EffectsRendering, FlameFollowsItsPolygonsAndStopsAtTheBlocker)
     flames->advance(0.1, false);
 
     Bitmap image = renderer.snapshot(*scene, 480, 320, 2);
-    keep(image, "effects-flame-with-blocker");
+    test_support::keepSnapshot(image, "effects-flame-with-blocker");
     // Fire is drawn only inside the polygons (a pixel's width of antialiasing aside): nothing in
     // the blocker or in its shadow.
     const platform::geometry::Path mask = flames->ports()[0]->materialMask()->path();
@@ -155,7 +149,7 @@ TEST(EffectsRendering, FloorSawBladesSitInTheirSlot)
         saw->apply(snapshot);
     }
     Bitmap image = renderer.snapshot(*scene, 520, 120, 2);
-    keep(image, "effects-floor-saws");
+    test_support::keepSnapshot(image, "effects-floor-saws");
     // More lit steel shows the further the blade is out; the bolts are the same in all three.
     auto steelPixels = [&](int centreX) {
         int n = 0;

@@ -3,6 +3,7 @@
 #include "ClanktideCore/Theme/Palette.hpp"
 #include "Platform/Graphics/ImageFile.hpp"
 #include "Platform/Render/Renderer.hpp"
+#include "Support/Snapshots.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,6 @@ using platform::graphics::Pixel;
 using platform::render::Renderer;
 
 namespace {
-
-// Writes a snapshot where CLANKTIDE_SNAPSHOTS names a folder, for looking at by eye.
-void keep(const Bitmap& image, const std::string& name)
-{
-    if (const char* folder = std::getenv("CLANKTIDE_SNAPSHOTS"))
-        platform::graphics::writePng(image, std::string(folder) + "/" + name + ".png");
-}
 
 Color at(const Bitmap& image, Point p) { return image.at(int(p.x), int(p.y)).color(); }
 
@@ -53,7 +47,7 @@ TEST(FurnitureRendering, EveryHazardDrawsWhereItCuts)
     arena_test::FurnitureStage stage({1280, 800});
     stage.pose(0.3, 0.37); // the first hammer winding up, the others around their cycle
     const Bitmap image = renderer.snapshot(*stage.scene, 1280, 800);
-    keep(image, "furniture-1280x800");
+    test_support::keepSnapshot(image, "furniture-1280x800");
 
     const Color floor = Color::rgb8(38, 41, 45);
     EXPECT_TRUE(near(at(image, {640, 250}), floor)) << "plain floor between the hazards";
@@ -102,7 +96,7 @@ TEST(FurnitureRendering, EachPickupGlyphShowsWhiteInItsHousing)
         housings.push_back(housing);
     }
     const Bitmap image = renderer.snapshot(*scene, 960, 140);
-    keep(image, "pickup-housings");
+    test_support::keepSnapshot(image, "pickup-housings");
 
     for (std::size_t i = 0; i < housings.size(); ++i) {
         ASSERT_FALSE(housings[i]->glyph()->isHidden()) << i;
