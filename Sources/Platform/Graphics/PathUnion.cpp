@@ -64,6 +64,8 @@ Path unionOf(std::span<const Path> paths)
         if (next.isEmpty()) continue;
         united = united.isEmpty() ? next.simplified() : united.united(next);
     }
+    // Outlines that only touch come out of the clipper apart; simplifying joins them.
+    united = united.simplified();
     QList<QPolygonF> outlines;
     for (QPolygonF polygon : united.toSubpathPolygons()) {
         // Closed polygons repeat their first point at the end.
