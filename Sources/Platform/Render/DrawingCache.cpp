@@ -303,8 +303,10 @@ void DrawingCache::plan(const scene::DrawList& list, const AffineTransform& toPi
         run.end = context.end;
         run.crop = context.crop;
         AffineTransform root = context.transform.concatenating(toPixels);
-        run.offsetX = int(std::floor(root.tx + 1e-7));
-        run.offsetY = int(std::floor(root.ty + 1e-7));
+        // Whole pixels of the run's place; far off any target a move is never reused.
+        auto whole = [](double v) { return std::abs(v) < 1e9 ? int(std::floor(v + 1e-7)) : 0; };
+        run.offsetX = whole(root.tx);
+        run.offsetY = whole(root.ty);
 
         // Copied only over the clear colour, unclipped, as the frame's first pixels.
         run.copiesBase = clearedTo && run.begin == 0 && run.crop < 0;
