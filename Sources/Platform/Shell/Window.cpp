@@ -15,8 +15,10 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineF>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStyleHints>
 #include <QSurfaceFormat>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -273,15 +275,21 @@ EventType upType(Qt::MouseButton b)
 
 void Window::Native::mousePressEvent(QMouseEvent* e)
 {
-    clicks = 1;
+    // Presses in quick succession at about the same place count up, as one down each.
+    qint64 now = frameClock.elapsed();
+    QPointF at = e->position();
+    bool again = lastPressMillis >= 0 &&
+                 now - lastPressMillis <= QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
+                 QLineF(at, lastPressAt).length() <= 5 && e->button() == lastPressButton;
+    clicks = again ? clicks + 1 : 1;
+    lastPressMillis = now;
+    lastPressAt = at;
+    lastPressButton = e->button();
     owner.sendEvent(mouseEventOf(*this, *e, downType(e->button()), clicks));
 }
 
-void Window::Native::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    clicks = 2;
-    owner.sendEvent(mouseEventOf(*this, *e, downType(e->button()), clicks));
-}
+// Qt follows a second press with a double-click event; the press already counted it.
+void Window::Native::mouseDoubleClickEvent(QMouseEvent*) {}
 
 void Window::Native::mouseReleaseEvent(QMouseEvent* e)
 {

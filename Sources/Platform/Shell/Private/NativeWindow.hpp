@@ -34,6 +34,9 @@ struct Window::Native : QWindow {
     QRect requestedGeometry;
     bool restorePosted = false;
     int clicks = 1;
+    qint64 lastPressMillis = -1;
+    QPointF lastPressAt;
+    Qt::MouseButton lastPressButton = Qt::NoButton;
     Qt::MouseButtons pressed;
     std::weak_ptr<View> mouseDownView;
     std::vector<std::weak_ptr<View>> hovered;
