@@ -1,0 +1,9 @@
+#include "ClanktideCore/Match/AcceptedMotion.hpp"
+
+namespace clanktide {
+
+void moveAccepted(Match&, CombatantSlot, double) {}
+
+void clampBots(Match&) {}
+
+} // namespace clanktide

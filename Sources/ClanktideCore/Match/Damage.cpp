@@ -1,0 +1,7 @@
+#include "ClanktideCore/Match/Damage.hpp"
+
+namespace clanktide {
+
+void flushComponentDamage(Match&) {}
+
+} // namespace clanktide

@@ -1,0 +1,29 @@
+#include "ClanktideCore/Match/HUDSnapshotBuilder.hpp"
+
+#include "ClanktideCore/Model/Catalog/BotSelection.hpp"
+
+namespace clanktide {
+
+HUDSnapshot hudSnapshot(const Match& m)
+{
+    const MatchState& s = m.state;
+    const BotNode& player = m.player();
+    const BotNode& opponent = m.opponent();
+    const MatchLifecycle& lifecycle = s.match.lifecycle;
+    return HUDSnapshot(BotSelection{player.kind()}.displayName(), BotSelection{opponent.kind()}.displayName(),
+                       player.hp, opponent.hp, s.match.timeLeft, player.resources.boostRemaining * 0.5,
+                       player.resources.shieldRemaining, "", s.match.pausedMatch, s.match.matchOver,
+                       HUDSnapshot::fullHP, HUDSnapshot::fullHP, s.match.mechanicsRoundID, s.match.simTime,
+                       lifecycle.phase, lifecycle.countdownRemaining, lifecycle.result,
+                       lifecycle.finishReason, hudSystems(s.combatants.systems[0]),
+                       hudSystems(s.combatants.systems[1]), s.combat.hudMechanicsEvents);
+}
+
+HUDCombatantSystems hudSystems(const CombatantSystemsState&) { return {}; }
+
+void emitHUD(Match&, HUDMechanicsEventKind, CombatantSlot, std::optional<std::string>,
+             std::optional<platform::geometry::Point>)
+{
+}
+
+} // namespace clanktide

@@ -1,0 +1,7 @@
+#include "ClanktideCore/Match/ImpactResponse.hpp"
+
+namespace clanktide {
+
+void updateClamps(Match&, double) {}
+
+} // namespace clanktide

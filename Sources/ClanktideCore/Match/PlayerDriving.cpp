@@ -1,0 +1,7 @@
+#include "ClanktideCore/Match/PlayerDriving.hpp"
+
+namespace clanktide {
+
+void drivePlayer(Match&, double) {}
+
+} // namespace clanktide
