@@ -5,6 +5,7 @@
 #include "Platform/Render/Renderer.hpp"
 #include "Platform/Scene/Scene.hpp"
 #include "Platform/Scene/SpriteNode.hpp"
+#include "Support/Snapshots.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +23,6 @@ using platform::render::Renderer;
 using platform::scene::Scene;
 
 namespace {
-
-// Writes a snapshot where CLANKTIDE_SNAPSHOTS names a folder, for looking at by eye.
-void keep(const Bitmap& image, const std::string& name)
-{
-    if (const char* folder = std::getenv("CLANKTIDE_SNAPSHOTS"))
-        platform::graphics::writePng(image, std::string(folder) + "/" + name + ".png");
-}
 
 // The largest difference of any channel between two pictures of one size.
 int largestDifference(const Bitmap& a, const Bitmap& b)
@@ -102,7 +96,7 @@ TEST_F(ArenaBackdropRendering, CachedDrawingMatchesTheDrawingItemByItem)
         Bitmap direct = draw();
         EXPECT_EQ(renderer.lastFrame().cachedItems, 0);
         EXPECT_LE(largestDifference(cached, direct), 3);
-        keep(cached, "arena-backdrop-" + state.name);
+        test_support::keepSnapshot(cached, "arena-backdrop-" + state.name);
     }
 }
 
@@ -153,7 +147,7 @@ TEST_F(ArenaBackdropRendering, ReferenceSnapshotShowsTheLitArena)
     reference->setBackgroundColor(Color::black());
     ArenaBackdrop::install(*reference);
     Bitmap image = renderer.snapshot(*reference, 1280, 800);
-    keep(image, "arena-backdrop-reference");
+    test_support::keepSnapshot(image, "arena-backdrop-reference");
     // Lit, not black: the deck, the frame and the lights all show.
     double sum = 0;
     for (int y = 0; y < image.height(); y += 4)
