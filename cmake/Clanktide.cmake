@@ -78,6 +78,24 @@ function(clanktide_headers target)
   target_link_libraries(${target} INTERFACE ${ARG_DEPS})
 endfunction()
 
+# clanktide_virtual_display(<out>): the command prefix that runs a program on a virtual display of
+# its own. Each display test starts its search for a free display number at a number of its own
+# (and each build folder in a range of its own), so tests started together do not race for one
+# display.
+function(clanktide_virtual_display out)
+  get_property(count GLOBAL PROPERTY CLANKTIDE_DISPLAY_COUNT)
+  if(NOT count)
+    set(count 0)
+  endif()
+  math(EXPR next "${count} + 1")
+  set_property(GLOBAL PROPERTY CLANKTIDE_DISPLAY_COUNT ${next})
+  string(MD5 folder_hash "${CMAKE_BINARY_DIR}")
+  string(SUBSTRING "${folder_hash}" 0 3 folder_hash)
+  math(EXPR folder_range "0x${folder_hash} % 40")
+  math(EXPR number "100 + ${folder_range} * 100 + ${count} * 3")
+  set(${out} ${XVFB_RUN} -a -n ${number} -s "-screen 0 1920x1200x24" PARENT_SCOPE)
+endfunction()
+
 # clanktide_tests(<target> [DISPLAY] DEPS <targets>...)
 # One GoogleTest executable of every *Tests.cpp in the calling folder. Headless tests are discovered
 # one by one under the `unit` label; DISPLAY tests run as one test under xvfb-run with the
@@ -95,8 +113,8 @@ function(clanktide_tests target)
     CLANKTIDE_FIXTURES="${CMAKE_SOURCE_DIR}/Tests/Fixtures"
     CLANKTIDE_SOURCE_ROOT="${CMAKE_SOURCE_DIR}")
   if(ARG_DISPLAY)
-    add_test(NAME ${target}
-             COMMAND ${XVFB_RUN} -a -s "-screen 0 1920x1200x24" $<TARGET_FILE:${target}>)
+    clanktide_virtual_display(display)
+    add_test(NAME ${target} COMMAND ${display} $<TARGET_FILE:${target}>)
     set_tests_properties(${target} PROPERTIES LABELS display TIMEOUT 900)
   else()
     gtest_discover_tests(${target} PROPERTIES LABELS unit TIMEOUT 300 DISCOVERY_TIMEOUT 60)
@@ -115,7 +133,8 @@ function(clanktide_benchmarks target)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/Tests)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
   if(ARG_DISPLAY)
-    add_test(NAME ${target} COMMAND ${XVFB_RUN} -a -s "-screen 0 1920x1200x24" $<TARGET_FILE:${target}>)
+    clanktide_virtual_display(display)
+    add_test(NAME ${target} COMMAND ${display} $<TARGET_FILE:${target}>)
   else()
     add_test(NAME ${target} COMMAND ${target})
   endif()
