@@ -1,3 +1,4 @@
+#include "BotNodeTestSupport.hpp"
 #include "ClanktideCore/Machines/BotNode.hpp"
 #include "ClanktideCore/Machines/GraphicsQuality.hpp"
 #include "ClanktideCore/Model/Damage/BotDamageGeometry.hpp"
@@ -37,11 +38,7 @@ constexpr double slice = 1.0 / 120;
 
 CombatantSystemsSnapshot snapshotOf(const BotNode& node)
 {
-    CombatantSystemsSnapshot s;
-    s.kind = node.kind();
-    s.slot = node.playsAsPlayer() ? CombatantSlot::player : CombatantSlot::opponent;
-    for (const TreadRig& tread : node.treadRigs())
-        s.wheels.push_back({tread.id, 0, WheelCondition::healthy});
+    CombatantSystemsSnapshot s = botnode_test::snapshotOf(node);
     s.hostAttached = s.portAttached = s.portOperable = true;
     return s;
 }

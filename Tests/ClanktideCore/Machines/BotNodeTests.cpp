@@ -1,3 +1,4 @@
+#include "BotNodeTestSupport.hpp"
 #include "ClanktideCore/Machines/BotNode.hpp"
 #include "ClanktideCore/Machines/BotSurfaceArt.hpp"
 #include "ClanktideCore/Machines/MachineRig.hpp"
@@ -606,15 +607,7 @@ TEST(BotNodePresentation, VisualMotionAndTreadStripes)
         EXPECT_EQ(host->zRotation(), -0.7);
 }
 
-CombatantSystemsSnapshot snapshotOf(const BotNode& node)
-{
-    CombatantSystemsSnapshot s;
-    s.kind = node.kind();
-    s.slot = node.playsAsPlayer() ? CombatantSlot::player : CombatantSlot::opponent;
-    for (const TreadRig& tread : node.treadRigs())
-        s.wheels.push_back({tread.id, 0, WheelCondition::healthy});
-    return s;
-}
+using botnode_test::snapshotOf;
 
 TEST(BotNodeMechanics, FilterLiftAndRounds)
 {
