@@ -139,6 +139,15 @@ double checkedDetail(BotKind kind, double detail)
 
 bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
+// The heading uniform of a lit cap or blade; null for a blade without one and anything else.
+const std::shared_ptr<platform::scene::Uniform>& headingUniformOf(Node& node)
+{
+    static const std::shared_ptr<platform::scene::Uniform> none;
+    if (auto* cap = node.as<WorldLitCap>()) return cap->headingUniform();
+    if (auto* blade = node.as<WorldLitBlade>()) return blade->headingUniform();
+    return none;
+}
+
 } // namespace
 
 // Construction ---------------------------------------------------------------------------------
@@ -194,6 +203,12 @@ void BotNode::construct()
 
     wearPanels_ = childNodes("//ablative-*");
     litMaterials_ = MetalFace::lightingNodes(*this);
+    for (const NodePtr& node : litMaterials_) {
+        if (auto* plate = node->as<WorldLitPlate>())
+            litPlates_.push_back(plate);
+        else if (headingUniformOf(*node))
+            litHeadings_.push_back(node.get());
+    }
     if (kind_ == BotKind::kilnjaw) {
         for (int i = 0; i < 3; ++i)
             if (auto tooth = childNodeAs<ShapeNode>("//drum-tooth-" + std::to_string(i)))
@@ -539,14 +554,10 @@ void BotNode::resetVisualMotion()
 
 void BotNode::relight()
 {
-    for (const NodePtr& node : litMaterials_) {
-        if (auto* plate = node->as<WorldLitPlate>())
-            plate->updateLighting();
-        else if (auto* cap = node->as<WorldLitCap>())
-            cap->headingUniform()->setFloat(cap->worldRotation());
-        else if (auto* blade = node->as<WorldLitBlade>(); blade && blade->headingUniform())
-            blade->headingUniform()->setFloat(blade->worldRotation());
-    }
+    for (WorldLitPlate* plate : litPlates_)
+        plate->updateLighting();
+    for (Node* node : litHeadings_)
+        headingUniformOf(*node)->setFloat(node->worldRotation());
 }
 
 void BotNode::scrollTreads()

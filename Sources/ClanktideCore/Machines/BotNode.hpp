@@ -30,6 +30,7 @@
 namespace clanktide {
 
 class MachineRig;
+class WorldLitPlate;
 
 // How far the machine moved between two presentation steps: along its mean heading, and turned.
 struct BotVisualMotion {
@@ -258,6 +259,9 @@ private:
     std::vector<platform::scene::NodePtr> wearPanels_;
     platform::scene::NodePtr surfaceDetail_;
     std::vector<platform::scene::NodePtr> litMaterials_;
+    // The lit metal sorted once: plates relight themselves, caps and blades take their heading.
+    std::vector<WorldLitPlate*> litPlates_;
+    std::vector<platform::scene::Node*> litHeadings_;
     std::shared_ptr<MachineRig> rig3D_;
     std::optional<platform::geometry::Point> visualPosition_;
     double visualHeading_ = 0;
