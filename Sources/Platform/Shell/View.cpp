@@ -1,6 +1,7 @@
 #include "Platform/Shell/View.hpp"
 
 #include "Platform/Graphics/Canvas.hpp"
+#include "Platform/Shell/PanGesture.hpp"
 #include "Platform/Shell/Private/LayerCache.hpp"
 #include "Platform/Shell/Window.hpp"
 
@@ -564,6 +565,13 @@ void View::setTracksHover(bool on, bool onlyInKeyWindow)
 }
 
 Path View::focusRingMask() const { return {}; }
+
+void View::addGestureRecognizer(std::shared_ptr<PanGesture> gesture)
+{
+    if (!gesture) return;
+    gesture->attach(this);
+    gestures_.push_back(std::move(gesture));
+}
 
 // --- Accessibility ---------------------------------------------------------------------------
 

@@ -19,7 +19,7 @@ class Canvas;
 namespace platform::shell {
 
 class Window;
-class ViewCompositor;
+class PanGesture;
 
 // How a view follows its superview's size: flexible margins and sizes, applied at once when the
 // superview's bounds size changes.
@@ -215,6 +215,10 @@ public:
     // Whether the view can take part in the key loop and clicks (controls override).
     virtual bool isEnabledForInput() const { return true; }
 
+    // Pan gestures recognised on this view and the views inside it.
+    void addGestureRecognizer(std::shared_ptr<PanGesture> gesture);
+    const std::vector<std::shared_ptr<PanGesture>>& gestureRecognizers() const { return gestures_; }
+
     // The shape of the focus ring, in bounds coordinates; empty for none.
     virtual geometry::Path focusRingMask() const;
 
@@ -291,6 +295,7 @@ private:
     std::string toolTip_;
     std::string identifier_;
     std::optional<std::vector<std::weak_ptr<View>>> accessibilityChildren_;
+    std::vector<std::shared_ptr<PanGesture>> gestures_;
     std::unique_ptr<LayerCache> cache_;
 };
 

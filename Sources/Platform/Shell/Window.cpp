@@ -794,6 +794,15 @@ void Window::dispatchMouse(const Event& event)
         }
         if (hit->becomesFirstResponderOnClick() && hit->isEnabledForInput()) makeFirstResponder(hit);
         native_->mouseDownView = hit->shared_from_this();
+        // The nearest pan gesture on the view or around it tracks the drag.
+        native_->pan.reset();
+        for (View* v = hit; v; v = v->superview())
+            if (!v->gestureRecognizers().empty()) {
+                auto gesture = v->gestureRecognizers().front();
+                gesture->pointerDown(mouse.locationInWindow);
+                native_->pan = gesture;
+                break;
+            }
         deliver(hit, [](View& v, const MouseEvent& m) { v.mouseDown(m); });
         break;
     }
@@ -809,6 +818,7 @@ void Window::dispatchMouse(const Event& event)
         auto target = native_->mouseDownView.lock();
         if (target && target->window() == this)
             deliver(target.get(), [](View& v, const MouseEvent& m) { v.mouseDragged(m); });
+        if (auto gesture = native_->pan.lock()) gesture->pointerDragged(mouse.locationInWindow);
         updateHover(mouse);
         break;
     }
@@ -817,6 +827,10 @@ void Window::dispatchMouse(const Event& event)
         native_->mouseDownView.reset();
         if (target && target->window() == this)
             deliver(target.get(), [](View& v, const MouseEvent& m) { v.mouseUp(m); });
+        if (auto gesture = native_->pan.lock()) {
+            native_->pan.reset();
+            gesture->pointerUp(mouse.locationInWindow);
+        }
         break;
     }
     case EventType::rightMouseUp: {

@@ -4,6 +4,7 @@
 #include "Platform/Shell/Button.hpp"
 #include "Platform/Shell/Label.hpp"
 #include "Platform/Shell/Menu.hpp"
+#include "Platform/Shell/PanGesture.hpp"
 #include "Platform/Shell/Private/NativeWindow.hpp"
 #include "Platform/Shell/Screen.hpp"
 #include "Platform/Shell/View.hpp"
@@ -299,6 +300,37 @@ TEST(WindowAccessibility, ExposesRolesNamesStatesOrderAndPress)
     EXPECT_EQ(window.viewWithAccessibilityIdentifier("clanktide-sound"), box.get());
     second->setHidden(true);
     EXPECT_EQ(root->childCount(), 2);
+}
+
+} // namespace
+} // namespace platform::shell
+
+namespace platform::shell {
+namespace {
+
+TEST(WindowGestures, APanBeginsChangesAndEndsWithATranslationInTheView)
+{
+    Window window({0, 0, 400, 300}, borderlessWindow);
+    auto preview = std::make_shared<View>(Rect(100, 100, 200, 100));
+    preview->setBounds({0, 0, 100, 50}); // half-size units
+    window.contentView()->addSubview(preview);
+    std::vector<GestureState> states;
+    double turned = 0;
+    auto pan = std::make_shared<PanGesture>([&](PanGesture& g) {
+        states.push_back(g.state());
+        // Turns by the horizontal drag and resets, as a preview that rotates its machine does.
+        turned += g.translation(g.view()).dx;
+        g.setTranslation({0, 0}, g.view());
+    });
+    preview->addGestureRecognizer(pan);
+    window.sendEvent(mouse(EventType::leftMouseDown, {150, 150}));
+    window.sendEvent(mouse(EventType::leftMouseDragged, {151, 150})); // within the hysteresis
+    window.sendEvent(mouse(EventType::leftMouseDragged, {160, 150}));
+    window.sendEvent(mouse(EventType::leftMouseDragged, {170, 150}));
+    window.sendEvent(mouse(EventType::leftMouseUp, {170, 150}));
+    EXPECT_EQ(states,
+              (std::vector<GestureState>{GestureState::began, GestureState::changed, GestureState::ended}));
+    EXPECT_NEAR(turned, 10, 1e-9); // 20 window points are 10 units of the half-size view
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Shell/PanGesture.hpp"
 #include "Platform/Shell/Private/EventClock.hpp"
 #include "Platform/Shell/Private/LayerTree.hpp"
 #include "Platform/Shell/Window.hpp"
@@ -39,6 +40,7 @@ struct Window::Native : QWindow {
     Qt::MouseButton lastPressButton = Qt::NoButton;
     Qt::MouseButtons pressed;
     std::weak_ptr<View> mouseDownView;
+    std::weak_ptr<PanGesture> pan;
     std::vector<std::weak_ptr<View>> hovered;
     std::weak_ptr<View> toolTipView;
     QTimer toolTipTimer;
