@@ -11,6 +11,7 @@
 #include "Platform/Shell/View.hpp"
 #include "Platform/Shell/Window.hpp"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -219,12 +220,30 @@ TEST(SceneViews, DueOnesStepPausedOnesDoNot)
         window.contentView()->addSubview(v);
     window.orderFront();
     ASSERT_TRUE(pump([&] { return window.native().isExposed(); }));
+    QElapsedTimer clock;
+    clock.start();
     shell_testing::spin(1000);
+    double seconds = clock.elapsed() / 1000.0;
+    // The window's loop runs both (however busy the machine) and never the paused one.
     EXPECT_EQ(pausedUpdates, 0);
-    EXPECT_GT(fastUpdates, 40);
-    EXPECT_GT(slowUpdates, 20);
-    EXPECT_LT(slowUpdates, 36);
-    EXPECT_GT(fastUpdates, slowUpdates * 3 / 2);
+    EXPECT_GT(fastUpdates, 5);
+    EXPECT_GT(slowUpdates, 5);
+    EXPECT_LE(slowUpdates, 30 * seconds + 3);
+    EXPECT_GE(fastUpdates, slowUpdates);
+
+    // Display frames at 60 per second for one second: the 30-per-second view steps every other.
+    auto a = std::make_shared<SceneView>(Rect(0, 0, 10, 10));
+    auto b = std::make_shared<SceneView>(Rect(0, 0, 10, 10));
+    int aSteps = 0, bSteps = 0;
+    a->presentScene(make(aSteps));
+    a->setPreferredFramesPerSecond(30);
+    b->presentScene(make(bSteps));
+    for (int frame = 0; frame < 60; ++frame) {
+        a->stepIfDue(100 + frame / 60.0);
+        b->stepIfDue(100 + frame / 60.0);
+    }
+    EXPECT_EQ(bSteps, 60);
+    EXPECT_EQ(aSteps, 30);
 }
 
 } // namespace
