@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test test-asan bench fuzz clean
+.PHONY: all deps configure build test test-asan bench soak fuzz clean
 
 all: build
 
@@ -31,6 +31,10 @@ test-asan: deps
 
 bench: build
 	@ctest --test-dir $(BUILD_DIR) -L bench --verbose
+
+# 1,000 seeded headless matches (SOAK_SEED, SOAK_MATCHES pick others); not part of `make test`.
+soak: build
+	@SOAK_SEED=$(SOAK_SEED) SOAK_MATCHES=$(SOAK_MATCHES) ctest --test-dir $(BUILD_DIR) -L soak --verbose
 
 # The project's libFuzzer targets, FUZZ_SECONDS each, one after another (not in CI), built with clang
 # in a folder of their own. Crashes are kept in Tests/Fuzz/Reproducers/<target>/ (make test replays
