@@ -554,8 +554,17 @@ void BotNode::resetVisualMotion()
 
 void BotNode::relight()
 {
-    for (WorldLitPlate* plate : litPlates_)
-        plate->updateLighting();
+    // Neighbouring plates mostly share a world rotation: its cosine and sine are worked out once.
+    double last = std::numeric_limits<double>::quiet_NaN(), c = 1, s = 0;
+    for (WorldLitPlate* plate : litPlates_) {
+        const double a = plate->worldRotation();
+        if (a != last) {
+            last = a;
+            c = std::cos(a);
+            s = std::sin(a);
+        }
+        plate->updateLighting(a, c, s);
+    }
     for (Node* node : litHeadings_)
         headingUniformOf(*node)->setFloat(node->worldRotation());
 }

@@ -63,10 +63,15 @@ WorldLitPlate::WorldLitPlate(const Path& path, const Path& surfacePath, Rect bou
 
 void WorldLitPlate::updateLighting()
 {
-    double a = worldRotation();
+    const double a = worldRotation();
+    updateLighting(a, std::cos(a), std::sin(a));
+}
+
+void WorldLitPlate::updateLighting(double a, double c, double s)
+{
     lightHeading_ = a;
     headingUniform_->setFloat(a);
-    double r = rim_, c = std::cos(a), s = std::sin(a);
+    const double r = rim_;
     // The world offsets (−1.2 r, 1.2 r) and (1.6 r, −1.6 r) turned into the plate's frame.
     lit_->setPosition({-1.2 * r * c + 1.2 * r * s, 1.2 * r * c + 1.2 * r * s});
     dark_->setPosition({1.6 * r * c - 1.6 * r * s, -1.6 * r * c - 1.6 * r * s});

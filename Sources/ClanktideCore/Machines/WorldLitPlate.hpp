@@ -23,6 +23,9 @@ public:
 
     // Turns the face's shading and the rims to the plate's current world rotation.
     void updateLighting();
+    // The same for a world rotation already known, with its cosine and sine (owners relighting
+    // many plates that share a rotation work them out once).
+    void updateLighting(double worldRotation, double cosine, double sine);
 
     const std::shared_ptr<platform::scene::Shader>& surfaceShader() const { return surfaceShader_; }
     const std::shared_ptr<platform::scene::Uniform>& headingUniform() const { return headingUniform_; }

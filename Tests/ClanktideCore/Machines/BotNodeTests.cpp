@@ -4,6 +4,9 @@
 #include "ClanktideCore/Machines/MachineRig.hpp"
 #include "ClanktideCore/Machines/MetalFace.hpp"
 #include "ClanktideCore/Machines/MotionSettings.hpp"
+#include "ClanktideCore/Machines/SurfaceRig.hpp"
+#include "ClanktideCore/Machines/WorldLitCap.hpp"
+#include "ClanktideCore/Machines/WorldLitPlate.hpp"
 #include "ClanktideCore/Model/Catalog/KilnjawShape.hpp"
 #include "ClanktideCore/Model/Damage/BotDamageGeometry.hpp"
 #include "ClanktideCore/Model/Geometry/ContactGeometry.hpp"
@@ -450,6 +453,83 @@ TEST(BotNodeConstruction, ArmourHullsAreTheBlueprintHullsThatAreArmourPolygons)
     EXPECT_FALSE(want.empty());
     EXPECT_EQ(node->shieldRim()->path(), node->shieldRimPath(want));
     EXPECT_EQ(node->shieldGlyph()->path(), node->shieldGlyphPath(want));
+}
+
+TEST(BotNodeConstruction, PrimaryDamageLayerAndBrasscapsInsetLimit)
+{
+    for (BotKind kind : BotKind::allCases()) {
+        SCOPED_TRACE(std::string(kind.rawValue()));
+        auto node = machine(kind, 2);
+        SurfaceRig* layer = BotSurfaceArt::surfaceLayer(*node->surfaceDetail());
+        ASSERT_NE(layer, nullptr);
+        if (kind != BotKind::brasscap) {
+            EXPECT_EQ(layer->primaryDamageInsetLimit, std::nullopt);
+            continue;
+        }
+        // The shell's clearance from the hull's outline, found by walking the outline finely.
+        const BotBlueprint& b = *node->blueprint();
+        const Polygon& hull = b.hulls().front();
+        const auto armor = b.armorParts();
+        double base = 0;
+        std::string baseID;
+        for (const BotPartSpec& part : armor)
+            for (const Polygon& polygon : part.polygonsAt(0))
+                if (polygon == hull && baseID.empty()) base = part.zPosition, baseID = part.id;
+        std::optional<double> want;
+        for (const BotPartSpec& part : armor) {
+            if (part.zPosition <= base || part.motion.kind() != BotPartMotion::Kind::spin) continue;
+            double nearest = 1e9, reach = 0;
+            for (std::size_t i = 0; i < hull.size(); ++i)
+                for (int k = 0; k <= 2000; ++k) {
+                    const Point a = hull[i], c = hull[(i + 1) % hull.size()];
+                    const Point p{a.x + (c.x - a.x) * k / 2000, a.y + (c.y - a.y) * k / 2000};
+                    nearest = std::min(nearest, std::hypot(p.x - part.pivot.x, p.y - part.pivot.y));
+                }
+            for (const Polygon& polygon : part.polygons)
+                for (Point p : polygon)
+                    reach = std::max(reach, std::hypot(p.x, p.y));
+            if (nearest - reach > 0) want = std::min(want.value_or(1e9), 0.5 * 2 * (nearest - reach));
+        }
+        ASSERT_TRUE(want.has_value());
+        ASSERT_TRUE(layer->primaryDamageInsetLimit.has_value());
+        EXPECT_NEAR(*layer->primaryDamageInsetLimit, *want, 1e-3);
+        // The wear crop now sits on the surface node, just above the found part's plates.
+        auto mounted = node->surfaceDetail()->childNode("surface-damage");
+        ASSERT_NE(mounted, nullptr);
+        const NodePtr& partNode = node->partNodes().at(baseID);
+        double plateZ = -1e9;
+        for (const NodePtr& child : partNode->children())
+            if (child->is<WorldLitPlate>()) plateZ = std::max(plateZ, child->zPosition());
+        EXPECT_NEAR(mounted->zPosition(),
+                    partNode->zPosition() + plateZ + 0.05 - node->surfaceDetail()->zPosition(), 1e-12);
+    }
+}
+
+TEST(BotNodePresentation, LitMetalFollowsItsWorldRotation)
+{
+    int plates = 0, caps = 0;
+    for (BotKind kind : {BotKind::brasscap, BotKind::slagbar, BotKind::keel}) {
+        auto node = machine(kind);
+        auto parent = Node::make();
+        parent->addChild(node);
+        node->setZRotation(0.4);
+        parent->setZRotation(0.3);
+        node->attacking = true;
+        for (int i = 0; i < 10; ++i)
+            node->tickAttack(1.0 / 120, true, 1);
+        node->advance(0);
+        for (const NodePtr& lit : node->litMaterials()) {
+            if (auto* plate = lit->as<WorldLitPlate>()) {
+                ++plates;
+                EXPECT_NEAR(plate->lightHeading(), plate->worldRotation(), 1e-12);
+            } else if (auto* cap = lit->as<WorldLitCap>()) {
+                ++caps;
+                EXPECT_NEAR(cap->headingUniform()->floatValue(), cap->worldRotation(), 1e-6);
+            }
+        }
+    }
+    EXPECT_GT(plates, 0);
+    EXPECT_GT(caps, 0);
 }
 
 TEST(BotNodeConstruction, ChassisPathsAndExtent)
