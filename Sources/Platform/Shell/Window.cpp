@@ -714,14 +714,15 @@ void Window::render()
                     std::max(1.0, std::round(native_->height() * scale))};
         const View* ring = isKeyWindow() ? firstResponder_ : nullptr;
         native_->layers.update(*root, pixels, scale, ring);
+        stats_.layerMilliseconds = std::chrono::duration<double, std::milli>(clock::now() - started).count();
         stats_.viewsDrawn = native_->layers.stats().viewsDrawn;
         stats_.pixelsDrawn = native_->layers.stats().pixelsDrawn;
         if (native_->isExposed()) native_->compositor->present(native_->layers.records(), stats_);
         native_->lastFrameNanos = native_->frameClock.nsecsElapsed();
     }
     stats_.viewsLaidOut = layoutsThisFrame_;
-    stats_.cpuMilliseconds =
-        std::chrono::duration<double, std::milli>(clock::now() - started).count() - stats_.gpuMilliseconds;
+    stats_.cpuMilliseconds = std::chrono::duration<double, std::milli>(clock::now() - started).count() -
+                             stats_.gpuMilliseconds - stats_.presentMilliseconds;
     native_->wantsSceneFrames = scenesRunning;
     if (scenesRunning || native_->needsComposite) native_->scheduleFrame();
 }

@@ -42,8 +42,11 @@ struct WindowFrameStats {
     int layersComposited = 0;
     int scenesDrawn = 0;
     int scenesStepped = 0;
-    double cpuMilliseconds = 0; // layout, layer drawing, uploads and recording
-    double gpuMilliseconds = 0; // compositing and scene drawing, measured with the GPU finished
+    double cpuMilliseconds = 0;      // layout, layer drawing, uploads and recording (scenes included)
+    double layerMilliseconds = 0;    // of that, laying out and redrawing layers
+    double sceneCpuMilliseconds = 0; // of that, recording the scene views
+    double gpuMilliseconds = 0;      // waiting for the GPU to finish the frame (when measured)
+    double presentMilliseconds = 0;  // handing the frame to the window system
 };
 
 // A top-level window of our own: a native window with an OpenGL surface showing a tree of views

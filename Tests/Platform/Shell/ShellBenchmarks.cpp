@@ -102,7 +102,7 @@ void BM_HudOverlayFrame(benchmark::State& state)
     window.orderFront();
     waitExposed(window);
     window.display();
-    std::vector<double> cpu, gpu;
+    std::vector<double> cpu, overlayCpu, gpu, layers;
     int views = 0;
     long frame = 0;
     for (auto _ : state) {
@@ -111,11 +111,16 @@ void BM_HudOverlayFrame(benchmark::State& state)
                                                              " · STEEL");
         plates[size_t(frame % 3)]->setBackgroundColor(Color::rgb8(20 + int(frame % 30), 24, 32, 0.8));
         window.display();
-        cpu.push_back(window.lastFrameStats().cpuMilliseconds);
-        gpu.push_back(window.lastFrameStats().gpuMilliseconds);
-        views = window.lastFrameStats().viewsDrawn;
+        const auto& stats = window.lastFrameStats();
+        cpu.push_back(stats.cpuMilliseconds);
+        overlayCpu.push_back(stats.cpuMilliseconds - stats.sceneCpuMilliseconds);
+        gpu.push_back(stats.gpuMilliseconds);
+        layers.push_back(stats.layerMilliseconds);
+        views = stats.viewsDrawn;
     }
     state.counters["cpu_ms_median"] = median(cpu);
+    state.counters["overlay_cpu_ms_median"] = median(overlayCpu);
+    state.counters["layer_ms_median"] = median(layers);
     state.counters["gl_ms_median"] = median(gpu);
     state.counters["views_drawn"] = views;
 }

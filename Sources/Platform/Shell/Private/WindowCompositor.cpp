@@ -46,7 +46,12 @@ struct WindowCompositor::Impl {
                 auto scene = view->scene();
                 if (!scene) continue;
                 layers.fill(r.deviceRect, r.clip, scene->backgroundColor(), r.alpha);
+                auto began = std::chrono::steady_clock::now();
                 sceneRenderer().drawOver(*scene, target, r.deviceRect, r.clip);
+                if (stats)
+                    stats->sceneCpuMilliseconds +=
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began)
+                            .count();
                 const_cast<SceneView*>(view)->sceneDrawn();
                 if (stats) ++stats->scenesDrawn;
                 continue;
@@ -75,15 +80,18 @@ WindowCompositor::~WindowCompositor() = default;
 void WindowCompositor::present(const std::vector<LayerRecord>& records, WindowFrameStats& stats)
 {
     try {
+        using clock = std::chrono::steady_clock;
+        auto ms = [](clock::time_point a, clock::time_point b) {
+            return std::chrono::duration<double, std::milli>(b - a).count();
+        };
         gpu::Framebuffer target = impl_->surface.beginFrame();
-        auto started = std::chrono::steady_clock::now();
         impl_->compose(target, records, &stats);
-        if (impl_->window.owner.measuresGpuTime()) {
-            gpu::GpuContext::shared().finish();
-            stats.gpuMilliseconds =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-        }
+        auto recorded = clock::now();
+        if (impl_->window.owner.measuresGpuTime()) gpu::GpuContext::shared().finish();
+        auto finished = clock::now();
+        stats.gpuMilliseconds = ms(recorded, finished);
         impl_->surface.present();
+        stats.presentMilliseconds = ms(finished, clock::now());
     } catch (const gpu::GpuError&) {
         // A window that cannot be drawn on shows its last frame; the next one tries again.
     }
