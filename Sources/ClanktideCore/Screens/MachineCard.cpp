@@ -3,11 +3,14 @@
 #include "ClanktideCore/Model/Catalog/BotIdentity.hpp"
 #include "ClanktideCore/Theme/PitTheme.hpp"
 #include "Platform/Graphics/Canvas.hpp"
+#include "Platform/Graphics/GaussianBlur.hpp"
 #include "Platform/Graphics/ImageFile.hpp"
 #include "Platform/Storage/Resources.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <numbers>
 #include <unordered_map>
 
 namespace clanktide {
@@ -15,6 +18,8 @@ namespace clanktide {
 using platform::geometry::Path;
 using platform::geometry::Point;
 using platform::geometry::Rect;
+using platform::geometry::Size;
+using platform::graphics::Bitmap;
 using platform::graphics::Canvas;
 using platform::graphics::Color;
 using platform::graphics::Font;
@@ -28,6 +33,9 @@ constexpr double narrowCard = 400;
 constexpr platform::geometry::Vector shadowOffset{1, -5};
 constexpr double shadowBlur = 5;
 constexpr double shadowAlpha = 0.93;
+// The shadow is blurred at half the device's pixels: it is soft, and this is the card's costliest
+// step.
+constexpr double shadowResolution = 0.5;
 
 struct ImageStore {
     MachineCard::ResourceFinder finder;
@@ -75,6 +83,55 @@ double pixelScale(const Canvas& canvas)
 void drawText(Canvas& canvas, std::string_view text, Point corner, const Font& font)
 {
     canvas.drawText(text, {corner.x, corner.y - font.descender()}, font);
+}
+
+// The rounded rectangle's four corners: each corner point, the centre of its arc and the angle
+// the arc starts at (it turns a quarter counter-clockwise).
+struct Corner {
+    Point corner, center;
+    double from;
+};
+constexpr double quarterTurn = std::numbers::pi / 2;
+
+std::array<Corner, 4> corners(Rect r, double radius)
+{
+    return {{{{r.minX(), r.minY()}, {r.minX() + radius, r.minY() + radius}, 2 * quarterTurn},
+             {{r.maxX(), r.minY()}, {r.maxX() - radius, r.minY() + radius}, 3 * quarterTurn},
+             {{r.maxX(), r.maxY()}, {r.maxX() - radius, r.maxY() - radius}, 0},
+             {{r.minX(), r.maxY()}, {r.minX() + radius, r.maxY() - radius}, quarterTurn}}};
+}
+
+// Clears what lies outside the rounded bounds and strokes their outline, piece by piece: one
+// path round the whole card would cost a card-sized mask.
+void roundOff(Canvas& canvas, Rect r, double radius, Color outline)
+{
+    canvas.save();
+    canvas.setBlendMode(platform::graphics::BlendMode::clear);
+    for (const Corner& c : corners(r, radius)) {
+        Path piece;
+        piece.moveTo(c.corner);
+        piece.addArc(c.center, radius, c.from, c.from + quarterTurn);
+        piece.close();
+        canvas.fill(piece);
+    }
+    canvas.restore();
+
+    canvas.save();
+    canvas.setStrokeColor(outline);
+    canvas.setLineWidth(1);
+    const Rect line = r.insetBy(0.5, 0.5);
+    const double inner = radius - 0.5;
+    for (const Corner& c : corners(line, inner)) {
+        Path arc;
+        arc.addArc(c.center, inner, c.from, c.from + quarterTurn);
+        canvas.stroke(arc);
+    }
+    canvas.setFillColor(outline);
+    canvas.fillRect({r.minX() + radius, r.minY(), r.width() - 2 * radius, 1});
+    canvas.fillRect({r.minX() + radius, r.maxY() - 1, r.width() - 2 * radius, 1});
+    canvas.fillRect({r.minX(), r.minY() + radius, 1, r.height() - 2 * radius});
+    canvas.fillRect({r.maxX() - 1, r.minY() + radius, 1, r.height() - 2 * radius});
+    canvas.restore();
 }
 
 std::string upper(std::string_view text)
@@ -142,25 +199,53 @@ double MachineCard::nameSize(std::string_view name, double width)
     return size;
 }
 
+const MachineCard::PortraitShadow& MachineCard::shadowFor(const ImagePtr& portrait, Size points,
+                                                          double pixels)
+{
+    const double perPoint = pixels * shadowResolution;
+    const int width = std::max(1, int(std::lround(points.width * perPoint)));
+    const int height = std::max(1, int(std::lround(points.height * perPoint)));
+    if (shadow_.source == portrait && shadow_.width == width && shadow_.height == height) return shadow_;
+
+    Bitmap alpha(width, height);
+    {
+        Canvas canvas(alpha);
+        canvas.setInterpolation(platform::graphics::Interpolation::high);
+        canvas.drawImage(*portrait->bitmap, {0, 0, double(width), double(height)});
+    }
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            auto& p = alpha.at(x, y);
+            p = {0, 0, 0, std::uint8_t(std::lround(p.a * shadowAlpha))};
+        }
+    // A blur radius is about twice the Gaussian's sigma, as the canvas's shadows take it.
+    const double sigma = shadowBlur * perPoint / 2;
+    shadow_ = {portrait, width, height, platform::graphics::gaussianBlur(alpha, sigma, true),
+               platform::graphics::gaussianBlurRadius(sigma)};
+    return shadow_;
+}
+
 void MachineCard::draw(Canvas& canvas, Rect)
 {
     const Rect card = bounds();
     const double w = card.width(), h = card.height();
     const Point stage{card.minX() + stageX * w, card.minY() + stageY * h};
 
+    // Drawn square and cut round at the end: a clip to the rounded bounds would cost a
+    // card-sized mask on every step. The bay covers the whole card, so the plain fill shows only
+    // without one.
     canvas.save();
-    canvas.clip(Path::roundedRect(card, cardRadius));
-    canvas.setFillColor(Color::grey(0.11));
-    canvas.fillRect(card);
     canvas.setInterpolation(platform::graphics::Interpolation::high);
-
-    // The bay covers the card with its stage on the card's.
     double limit = h;
     if (const ImagePtr picture = store().bay.value_or(nullptr)) {
+        // Its stage on the card's.
         const double t = std::max(w / picture->pointSize.width, h / picture->pointSize.height);
         const double bw = picture->pointSize.width * t, bh = picture->pointSize.height * t;
         canvas.drawImage(*picture->bitmap, {stage.x - stageX * bw, stage.y - stageY * bh, bw, bh});
         limit = 0.4 * bw;
+    } else {
+        canvas.setFillColor(Color::grey(0.11));
+        canvas.fillRect(card);
     }
 
     // Drawing reads the cache only.
@@ -170,13 +255,13 @@ void MachineCard::draw(Canvas& canvas, Rect)
         const double s = std::min({0.43 * w, 0.85 * limit, 0.84 * h}) /
                          std::max(image.pointSize.width, image.pointSize.height);
         const double pw = image.pointSize.width * s, ph = image.pointSize.height * s;
-        const double pixels = pixelScale(canvas);
-        canvas.save();
-        canvas.setShadow({{shadowOffset.dx * pixels, shadowOffset.dy * pixels},
-                          shadowBlur * pixels,
-                          Color::rgb(0, 0, 0, shadowAlpha)});
-        canvas.drawImage(*image.bitmap, {stage.x - pw / 2, stage.y - ph / 2, pw, ph});
-        canvas.restore();
+        const Rect place{stage.x - pw / 2, stage.y - ph / 2, pw, ph};
+        const PortraitShadow& shadow = shadowFor(found->second, {pw, ph}, pixelScale(canvas));
+        const double sx = pw / shadow.width, sy = ph / shadow.height;
+        canvas.drawImage(shadow.blurred, {place.minX() + shadowOffset.dx - shadow.pad * sx,
+                                          place.minY() + shadowOffset.dy - shadow.pad * sy,
+                                          shadow.blurred.width() * sx, shadow.blurred.height() * sy});
+        canvas.drawImage(*image.bitmap, place);
     }
 
     const double m = margin(w);
@@ -189,10 +274,8 @@ void MachineCard::draw(Canvas& canvas, Rect)
     drawText(canvas, upper(selection_.weaponName()), {card.minX() + m, card.minY() + m + size + 1},
              PitTheme::font(weaponSize(w), PitTheme::FontWeight::semibold));
 
-    canvas.setStrokeColor(Color::rgb(1, 1, 1, 0.18));
-    canvas.setLineWidth(1);
-    canvas.stroke(Path::roundedRect(card.insetBy(0.5, 0.5), cardRadius - 0.5));
     canvas.restore();
+    roundOff(canvas, card, cardRadius, Color::rgb(1, 1, 1, 0.18));
 }
 
 } // namespace clanktide

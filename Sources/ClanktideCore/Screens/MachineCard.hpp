@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClanktideCore/Model/Catalog/BotSelection.hpp"
+#include "Platform/Graphics/Bitmap.hpp"
 #include "Platform/Shell/Image.hpp"
 #include "Platform/Shell/View.hpp"
 
@@ -63,7 +64,17 @@ public:
     static void forgetImages();
 
 private:
+    // The portrait's soft shadow, blurred once for the size it is drawn at.
+    struct PortraitShadow {
+        ImagePtr source;
+        int width = 0, height = 0;
+        platform::graphics::Bitmap blurred;
+        int pad = 0;
+    };
+    const PortraitShadow& shadowFor(const ImagePtr& portrait, platform::geometry::Size points, double pixels);
+
     BotSelection selection_ = BotSelection::kilnjaw;
+    PortraitShadow shadow_;
 };
 
 } // namespace clanktide
