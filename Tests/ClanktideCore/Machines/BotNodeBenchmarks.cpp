@@ -68,18 +68,24 @@ void BuildCold(benchmark::State& state)
             state.SkipWithError("cold builds run once per process");
             break;
         }
-        double worst = 0;
+        // The first build also decodes the armour atlases and draws the process-wide textures;
+        // the worst of the others is what a machine of its own costs.
+        double first = 0, worst = 0;
         BotKind worstKind = BotKind::kilnjaw;
         for (BotKind kind : BotKind::allCases()) {
             const auto began = std::chrono::steady_clock::now();
             benchmark::DoNotOptimize(BotNode::make(kind, 1.5, true));
             const double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-            if (ms > worst) worst = ms, worstKind = kind;
+            if (kind == BotKind::kilnjaw)
+                first = ms;
+            else if (ms > worst)
+                worst = ms, worstKind = kind;
         }
         done = true;
-        state.counters["worst_ms"] = worst;
-        state.SetLabel("worst " + std::string(worstKind.rawValue()));
+        state.counters["first_ms"] = first;
+        state.counters["worst_other_ms"] = worst;
+        state.SetLabel("first kilnjaw, worst other " + std::string(worstKind.rawValue()));
     }
 }
 BENCHMARK(BuildCold)->Iterations(1)->Unit(benchmark::kMillisecond);
