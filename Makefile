@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test test-asan bench soak fuzz clean
+.PHONY: all deps configure build run test test-asan bench soak fuzz clean
 
 all: build
 
@@ -14,6 +14,10 @@ configure:
 
 build: deps configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# Sets the machine up, builds, and starts the game; ARGS go to it (`make run ARGS=--help`).
+run: build
+	@$(BUILD_DIR)/bin/clanktide $(ARGS)
 
 # The format check first: a formatting difference fails the run like a failing test.
 test: build

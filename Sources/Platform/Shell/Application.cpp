@@ -5,6 +5,10 @@
 #include "Platform/Shell/Window.hpp"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -139,6 +143,30 @@ void Application::terminate(int status)
     impl_->terminated = true;
     impl_->status = status;
     QCoreApplication::exit(status);
+}
+
+bool Application::prefersReducedMotion()
+{
+    if (reducedMotion_) return *reducedMotion_;
+    reducedMotion_ = false;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString portal = QStringLiteral("org.freedesktop.portal.Desktop");
+    // Asking a name nobody owns would start a service; start-up never waits for one.
+    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(portal).value())
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        portal, QStringLiteral("/org/freedesktop/portal/desktop"),
+        QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
+    call << QStringLiteral("org.gnome.desktop.interface") << QStringLiteral("enable-animations");
+    call.setAutoStartService(false);
+    QDBusMessage reply = bus.call(call, QDBus::Block, 250);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+    // The portal wraps the value in a variant, sometimes twice.
+    QVariant value = reply.arguments().first();
+    while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
+        value = value.value<QDBusVariant>().variant();
+    if (value.typeId() == QMetaType::Bool) reducedMotion_ = !value.toBool();
+    return *reducedMotion_;
 }
 
 bool Application::isActive() const { return QGuiApplication::applicationState() == Qt::ApplicationActive; }

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform::shell {
@@ -56,6 +57,9 @@ public:
     // The number of modal loops running (alerts); frame loops may hold while it is above 0.
     int modalDepth() const { return modalDepth_; }
     static bool isMainThread();
+    // The desktop's wish for less animation (its "enable-animations" set off), asked once of the
+    // settings portal and only when the portal is running; false when nothing answers.
+    bool prefersReducedMotion();
 
     // For the shell: modal loops count themselves.
     void enterModal() { ++modalDepth_; }
@@ -69,6 +73,7 @@ private:
     ActivationPolicy policy_ = ActivationPolicy::regular;
     std::shared_ptr<Menu> mainMenu_;
     int modalDepth_ = 0;
+    std::optional<bool> reducedMotion_;
 };
 
 } // namespace platform::shell

@@ -1,0 +1,6 @@
+#include "Clanktide/App/ClanktideMain.hpp"
+
+int main(int argc, char** argv)
+{
+    return clanktide::ClanktideMain::main(std::vector<std::string>(argv, argv + argc));
+}
