@@ -325,6 +325,46 @@ TEST(FrameLoop, ResetFromInsideCallbacksStopsTheFrame)
     }
 }
 
+TEST(FrameLoop, NewMachinesFromInsideAKnockoutSliceAreUsedSafely)
+{
+    // Machines replaced from the finish's own callbacks: the rest of the slice and the frame must
+    // reach only the new nodes (the sanitiser build checks what the old ones would leave).
+    for (int where = 0; where < 3; ++where) {
+        RecordedMatch m;
+        ArenaScene& scene = m.scene();
+        bool armed = true;
+        if (where == 0)
+            scene.onEngaged = [&](bool engaged) {
+                if (!engaged && armed)
+                    armed = false, scene.startMatch(BotSelection::keel, BotSelection::wedge);
+            };
+        if (where == 1)
+            scene.onHUD = [&](const HUDSnapshot& hud) {
+                if (hud.matchOver && armed) armed = false, scene.adopt(BotKind::rivet, false);
+            };
+        if (where == 2)
+            scene.onEngaged = [&](bool engaged) {
+                if (!engaged && armed)
+                    armed = false, scene.setPaused(true), scene.cancelPendingPresentation();
+            };
+        m.match().opponent().hp = 0;
+        m.scene().didEvaluateActions();
+        for (int i = 0; i < 50; ++i)
+            scene.step(0.05);
+        m.scene().didSimulatePhysics();
+        EXPECT_FALSE(armed) << where;
+        if (where == 0) {
+            EXPECT_EQ(m.match().player().kind(), BotKind::keel);
+            EXPECT_EQ(m.match().opponent().kind(), BotKind::wedge);
+            EXPECT_FALSE(m.state().match.matchOver);
+        }
+        if (where == 1) {
+            EXPECT_EQ(m.match().opponent().kind(), BotKind::rivet);
+        }
+        EXPECT_TRUE(m.results.empty() || where == 1) << where;
+    }
+}
+
 TEST(FrameLoop, LongAndBadFramesStayBounded)
 {
     RecordedMatch m;
