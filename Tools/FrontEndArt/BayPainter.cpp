@@ -132,8 +132,8 @@ void paintStage(Canvas& canvas)
 {
     // The pool of light on the floor.
     glow(canvas, stage, 620, ringY / ringX,
-         {{{0, Color::rgb(0.62, 0.64, 0.66, 0.62)},
-           {0.55, Color::rgb(0.4, 0.42, 0.44, 0.25)},
+         {{{0, Color::rgb(0.7, 0.72, 0.74, 0.78)},
+           {0.55, Color::rgb(0.45, 0.47, 0.49, 0.34)},
            {1, Color::rgb(0.3, 0.3, 0.3, 0)}}});
 
     // The hazard-taped ring: yellow and black slants inside an elliptic band.
@@ -173,7 +173,7 @@ void paintGrime(Canvas& canvas)
         const double x = random.nextUnit() * W;
         const double y = random.nextUnit() * floorLine;
         const double r = 6 + 38 * std::pow(random.nextUnit(), 2.2);
-        const double alpha = 0.04 + 0.1 * random.nextUnit();
+        const double alpha = 0.03 + 0.06 * random.nextUnit();
         canvas.setFillColor(Color::rgb(0.02, 0.02, 0.015, alpha));
         canvas.fill(Path::ellipse({x - r, y - r * 0.35, 2 * r, 0.7 * r}));
     }
