@@ -1,5 +1,7 @@
 #include "ClanktideCore/Machines/MachineRig.hpp"
 
+#include "ClanktideCore/Machines/ModelRig.hpp"
+
 namespace clanktide {
 
 namespace {
@@ -15,8 +17,7 @@ RigSwitches& switches()
     return s;
 }
 
-// No machine ships a 3-D model yet, so the game's own factory builds none.
-std::shared_ptr<MachineRig> loadRig(BotKind, double) { return nullptr; }
+std::shared_ptr<MachineRig> loadRig(BotKind kind, double detail) { return ModelRig::make(kind, detail); }
 
 } // namespace
 

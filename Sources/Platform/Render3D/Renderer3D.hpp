@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Platform/Graphics/Bitmap.hpp"
+#include "Platform/Render3D/Scene3D.hpp"
+
+#include <cstdint>
+#include <memory>
+
+namespace platform::render {
+
+// How one render is made.
+struct RenderSettings3D {
+    int pixelSize = 192;   // square
+    int samples = 1;       // 1, 2 or 4 asked for
+    int shadowMapSize = 0; // 0: no shadows; else the key light's map size
+
+    friend bool operator==(const RenderSettings3D&, const RenderSettings3D&) = default;
+};
+
+// What the last render cost and got.
+struct RenderStats3D {
+    int samples = 1; // what the driver gave
+    std::size_t triangles = 0;
+    double shadowMs = 0, mainMs = 0, resolveMs = 0; // CPU time issuing each part (wall with `finish`)
+};
+
+// The offscreen 3-D pass on the shared GPU context: metallic-roughness shading under a key and a
+// fill light, a flat ambient term, image-based light from an environment map and the key light's
+// shadow map. Images come out premultiplied, transparent where nothing was drawn, rows bottom first
+// and sRGB-encoded, as the 2-D renderer draws them. Mesh buffers are made once per mesh and context
+// generation; targets once per size and format. Main thread only.
+class Renderer3D {
+public:
+    static Renderer3D& shared();
+    ~Renderer3D();
+    Renderer3D(const Renderer3D&) = delete;
+    Renderer3D& operator=(const Renderer3D&) = delete;
+
+    // Renders the scene and reads the image back. Throws gpu::GpuError when no context can be made.
+    graphics::Bitmap render(const Scene3D& scene, const RenderSettings3D& settings);
+    // Renders without reading back (benchmarks); `waitForGpu` finishes the GPU's work in each part.
+    void renderOnly(const Scene3D& scene, const RenderSettings3D& settings, bool waitForGpu = false);
+
+    const RenderStats3D& lastStats() const { return stats_; }
+    // Meshes with GPU buffers in the current generation.
+    std::size_t meshBufferCount() const;
+    // Multiplies the linear result before the tone curve.
+    static constexpr float exposure = 0.7f;
+
+    struct Impl;
+
+private:
+    Renderer3D();
+    std::unique_ptr<Impl> impl_;
+    RenderStats3D stats_;
+};
+
+} // namespace platform::render
