@@ -262,8 +262,9 @@ struct Renderer3D::Impl {
 
 Renderer3D& Renderer3D::shared()
 {
-    static Renderer3D renderer;
-    return renderer;
+    // Kept for the whole process, as the context is: GL torn down among static destructors races Qt.
+    static Renderer3D* renderer = new Renderer3D;
+    return *renderer;
 }
 
 Renderer3D::Renderer3D() : impl_(std::make_unique<Impl>()) {}
