@@ -1,5 +1,7 @@
+#include "../BotNodeTestSupport.hpp"
 #include "ClanktideCore/Machines/BotNode.hpp"
 #include "ClanktideCore/Machines/MachineRig.hpp"
+#include "ClanktideCore/Model/Damage/BotDamageGeometry.hpp"
 #include "Platform/Gpu/GpuContext.hpp"
 #include "Platform/Gpu/RenderTarget.hpp"
 #include "Platform/Render/Renderer.hpp"
@@ -66,7 +68,10 @@ void TwoCombatants(benchmark::State& state)
     static auto* gui = new test_support::GuiApplicationEnvironment;
     gui->SetUp();
     MachineRig::setRigsEnabled(false);
-    const BotKind pairs[][2] = {{BotKind::kilnjaw, BotKind::slagbar}, {BotKind::sawbridge, BotKind::compass}};
+    // The third pair is the drawing benchmark's, to compare the node's frame with the bare drawing's.
+    const BotKind pairs[][2] = {{BotKind::kilnjaw, BotKind::slagbar},
+                                {BotKind::sawbridge, BotKind::compass},
+                                {BotKind::kilnjaw, BotKind::sawbridge}};
     const BotKind* pair = pairs[state.range(0)];
     state.SetLabel(std::string(pair[0].rawValue()) + "+" + std::string(pair[1].rawValue()));
     render::Renderer renderer;
@@ -115,9 +120,56 @@ void TwoCombatants(benchmark::State& state)
 BENCHMARK(TwoCombatants)
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->UseManualTime()
     ->Iterations(240)
     ->Repetitions(3)
     ->Unit(benchmark::kMillisecond);
+
+// The frame after a component comes off (or back): what the renderer rasterises again for the
+// re-masked outline and the rebuilt shield paths, with the mechanics step that changed them.
+void DetachmentFrame(benchmark::State& state)
+{
+    static auto* gui = new test_support::GuiApplicationEnvironment;
+    gui->SetUp();
+    MachineRig::setRigsEnabled(false);
+    render::Renderer renderer;
+    gpu::RenderTarget target(1280, 800);
+    auto& context = gpu::GpuContext::shared();
+    CombatantPair arena(BotKind::compass, BotKind::slagbar, true);
+    BotNode& node = *arena.machines[0];
+    CombatantSystemsSnapshot healthy = botnode_test::snapshotOf(node), broken = healthy;
+    broken.detachedComponentIDs = {BotDamageGeometry::of(BotKind::compass).primary().id,
+                                   node.treadRigs().front().id};
+    node.resources.shieldRemaining = 5; // the shield shows, so its paths draw
+    for (int i = 0; i < 3; ++i) {
+        arena.advance();
+        renderer.render(*arena.scene, target);
+    }
+    context.finish();
+    bool flip = false;
+    double mechanics = 0, raster = 0;
+    int rasterised = 0;
+    for (auto _ : state) {
+        flip = !flip;
+        const auto began = std::chrono::steady_clock::now();
+        node.applyMechanics(flip ? broken : healthy, 1);
+        const auto applied = std::chrono::steady_clock::now();
+        arena.advance();
+        renderer.render(*arena.scene, target);
+        context.finish();
+        const auto ended = std::chrono::steady_clock::now();
+        mechanics += std::chrono::duration<double>(applied - began).count();
+        raster += renderer.lastFrame().rasterSeconds;
+        rasterised += renderer.lastFrame().shapesRasterised;
+        state.SetIterationTime(std::chrono::duration<double>(ended - began).count());
+    }
+    const double n = double(state.iterations());
+    state.counters["apply_us"] = mechanics / n * 1e6;
+    state.counters["raster_ms"] = raster / n * 1000;
+    state.counters["rasterised"] = rasterised / n;
+    MachineRig::setRigsEnabled(true);
+}
+BENCHMARK(DetachmentFrame)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
 
 } // namespace
