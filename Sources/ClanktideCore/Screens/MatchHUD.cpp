@@ -9,6 +9,7 @@
 #include "Platform/Graphics/TextStyle.hpp"
 #include "Platform/Shell/ImageView.hpp"
 #include "Platform/Shell/Label.hpp"
+#include "Platform/Shell/Window.hpp"
 
 #include <algorithm>
 #include <array>
@@ -141,6 +142,12 @@ MatchHUD::MatchHUD(Rect frame, PortraitLookup portraits)
 }
 
 MatchHUD::~MatchHUD() = default;
+
+void MatchHUD::didMoveToWindow()
+{
+    // The window's backing scale decides where the plates' pixels fall.
+    setNeedsLayout();
+}
 
 // --- Panels --------------------------------------------------------------------------------
 
@@ -403,9 +410,17 @@ void MatchHUD::layout()
         label->setFont(size == instrumentFont.size() ? instrumentFont : instrumentFont.withSize(size));
     }
 
-    scorebugPlate_->place(score);
-    instrumentPlate_->place(instruments);
-    announcementPlate_->place(announcementFrame());
+    // Plate layers start on whole device pixels, so their edges land where they are drawn.
+    double pixels = s * (window() ? window()->backingScale() : 1);
+    auto onPixels = [pixels](Rect r) {
+        if (!(r.width() > 0) || !(r.height() > 0)) return r;
+        double x0 = std::floor(r.minX() * pixels + 1e-6), y0 = std::floor(r.minY() * pixels + 1e-6);
+        double x1 = std::ceil(r.maxX() * pixels - 1e-6), y1 = std::ceil(r.maxY() * pixels - 1e-6);
+        return Rect(x0 / pixels, y0 / pixels, (x1 - x0) / pixels, (y1 - y0) / pixels);
+    };
+    scorebugPlate_->place(onPixels(score));
+    instrumentPlate_->place(onPixels(instruments));
+    announcementPlate_->place(onPixels(announcementFrame()));
     for (const auto& plate : {scorebugPlate_, instrumentPlate_, announcementPlate_})
         plate->setNeedsDisplay();
 }

@@ -63,6 +63,7 @@ public:
     const HUDPresentationState& presentation() const { return presentation_; }
 
     void layout() override;
+    void didMoveToWindow() override;
     // Everything the HUD paints itself (plates, bars, the announcement), in bounds coordinates.
     // Its three plates draw their parts of it into layers of their own, so the HUD itself needs
     // no full-window layer.
