@@ -1,9 +1,11 @@
 #include "ClanktideCore/Screens/MatchHUD.hpp"
 
 #include "ClanktideCore/Model/Hazards/HazardLayout.hpp"
+#include "ClanktideCore/Screens/BrandMark.hpp"
 #include "ClanktideCore/Screens/BroadcastButton.hpp"
 #include "ClanktideCore/Screens/BroadcastStyle.hpp"
 #include "ClanktideCore/Screens/HUDFormat.hpp"
+#include "ClanktideCore/Screens/MachineCard.hpp"
 #include "ClanktideCore/Theme/PitTheme.hpp"
 #include "Platform/Graphics/Canvas.hpp"
 #include "Platform/Graphics/TextStyle.hpp"
@@ -70,7 +72,12 @@ std::shared_ptr<Label> makeLabel(TextAlignment alignment = TextAlignment::left)
     return label;
 }
 
-platform::shell::Image sharedPortrait(BotKind) { return {}; }
+// The process-wide portraits of the machine cards.
+platform::shell::Image sharedPortrait(BotKind kind)
+{
+    auto portrait = MachineCard::portrait(BotSelection{kind});
+    return portrait ? *portrait : platform::shell::Image{};
+}
 
 // The accessibility label of a view, set only when it changes (a change is announced).
 void setLabel(View& view, const std::string& label)
@@ -108,7 +115,7 @@ MatchHUD::MatchHUD(Rect frame, PortraitLookup portraits)
     Font roleFont = PitTheme::font(9, FontWeight::semibold);
     playerRole_->setFont(roleFont);
     opponentRole_->setFont(roleFont);
-    brandMark_ = std::make_shared<View>();
+    brandMark_ = std::make_shared<BrandMarkView>();
     clock_ = makeLabel(TextAlignment::center);
     round_ = makeLabel(TextAlignment::center);
     boost_ = makeLabel();

@@ -5,6 +5,7 @@
 #include "HUDMatchStream.hpp"
 #include "HUDWindow.hpp"
 #include "Platform/Graphics/ImageFile.hpp"
+#include "Platform/Shell/ImageView.hpp"
 #include "Platform/Shell/Label.hpp"
 
 #include <QAccessible>
@@ -187,6 +188,9 @@ Rendered render(HUDWindow& w, const State& state)
 void checkPixels(const Rendered& r, const HUDSnapshot& s)
 {
     const MatchHUD& hud = r.hud;
+    // The build renders every machine's portrait.
+    EXPECT_FALSE(hud.portraitView(HUDCombatantSlot::player).image().isEmpty());
+    EXPECT_FALSE(hud.portraitView(HUDCombatantSlot::opponent).image().isEmpty());
     // Text ink shrinks with the square of the device scale.
     double k = r.scale * hud.frame().width() / hud.bounds().width();
     int nameInk = int(20 * k * k), hpInk = int(10 * k * k);
