@@ -378,12 +378,31 @@ Bitmap View::drawLayer(double scaleX, double scaleY, Rect visible)
     if (!hasUsableGeometry() || !(scaleX > 0) || !(scaleY > 0) || !std::isfinite(scaleX) ||
         !std::isfinite(scaleY))
         return {};
-    Rect area = visible.isNull() ? bounds_ : visible.intersection(bounds_);
-    if (area.isNull() || area.isEmpty()) return {};
+    // A visible part is taken as given (windows round it out to whole pixels).
+    Rect area = visible.isNull() ? bounds_ : visible.standardized();
+    if (area.isNull() || area.isEmpty() || !finite(area)) return {};
     double w = std::ceil(area.width() * scaleX - 1e-6), h = std::ceil(area.height() * scaleY - 1e-6);
     if (!(w >= 1) || !(h >= 1)) return {};
     Bitmap out(int(std::min<double>(w, maximumLayerPixels)), int(std::min<double>(h, maximumLayerPixels)));
+    paintLayer(out, scaleX, scaleY, area, Rect::null());
+    return out;
+}
+
+void View::redrawLayer(Bitmap& layer, double scaleX, double scaleY, Rect visible, Rect pixels)
+{
+    if (layer.isEmpty() || !hasUsableGeometry()) return;
+    paintLayer(layer, scaleX, scaleY, visible, pixels);
+}
+
+void View::paintLayer(Bitmap& out, double scaleX, double scaleY, Rect area, Rect pixels)
+{
     Canvas canvas(out);
+    Rect dirty = area;
+    if (!pixels.isNull()) {
+        // Only these pixels change: cleared, then drawn again under a clip.
+        canvas.clip(pixels);
+        canvas.clearRect(pixels);
+    }
     // Bounds units to the layer's pixels, with the view's own orientation.
     if (isFlipped()) {
         canvas.translate(0, area.maxY() * scaleY);
@@ -394,6 +413,7 @@ Bitmap View::drawLayer(double scaleX, double scaleY, Rect visible)
         canvas.scale(scaleX, scaleY);
         canvas.translate(-area.minX(), -area.minY());
     }
+    if (!pixels.isNull()) dirty = canvas.transform().inverted().apply(pixels);
     Rect shape = bounds_;
     Path outline = cornerRadius_ > 0 ? Path::roundedRect(shape, cornerRadius_) : Path::rect(shape);
     if (background_.alpha > 0) {
@@ -402,7 +422,7 @@ Bitmap View::drawLayer(double scaleX, double scaleY, Rect visible)
     }
     canvas.save();
     if (masksToBounds_) canvas.clip(outline);
-    draw(canvas, area);
+    draw(canvas, dirty);
     canvas.restore();
     if (borderWidth_ > 0 && borderColor_.alpha > 0) {
         double inset = borderWidth_ / 2;
@@ -414,7 +434,6 @@ Bitmap View::drawLayer(double scaleX, double scaleY, Rect visible)
             canvas.stroke(r > 0 ? Path::roundedRect(ring, r) : Path::rect(ring));
         }
     }
-    return out;
 }
 
 // --- Conversion ------------------------------------------------------------------------------

@@ -154,6 +154,10 @@ public:
     // `scaleX` × `scaleY` pixels per bounds unit, covering `visible` (the whole bounds when null).
     graphics::Bitmap drawLayer(double scale) { return drawLayer(scale, scale, geometry::Rect::null()); }
     graphics::Bitmap drawLayer(double scaleX, double scaleY, geometry::Rect visible);
+    // Draws the layer again into a bitmap `drawLayer` made with the same scale and part, only
+    // within `pixels` (a rectangle of the bitmap, y-up).
+    void redrawLayer(graphics::Bitmap& layer, double scaleX, double scaleY, geometry::Rect visible,
+                     geometry::Rect pixels);
 
     // Layer properties.
     graphics::Color backgroundColor() const { return background_; }
@@ -260,6 +264,8 @@ private:
     friend class Window;
     friend class LayerTree;
     void setWindowRecursive(Window* window);
+    void paintLayer(graphics::Bitmap& out, double scaleX, double scaleY, geometry::Rect area,
+                    geometry::Rect pixels);
     void insertChecked(std::shared_ptr<View> view, size_t index);
     void applyAutoresizing(geometry::Size oldSuperSize, geometry::Size newSuperSize);
     void boundsSizeChanged(geometry::Size oldSize);

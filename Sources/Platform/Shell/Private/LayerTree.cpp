@@ -91,21 +91,28 @@ void LayerTree::visit(View& view, const AffineTransform& toPixels, Rect clip, do
             cache.bitmap.isEmpty() || cache.scaleX != sx || cache.scaleY != sy || cache.visible != visible;
         if (fresh || view.needsDisplay()) {
             Rect dirty = view.dirtyRect();
-            cache.bitmap = view.drawLayer(sx, sy, visible);
-            cache.visible = visible;
-            cache.scaleX = sx;
-            cache.scaleY = sy;
-            cache.generation = nextGeneration();
-            Rect whole(0, 0, cache.bitmap.width(), cache.bitmap.height());
-            Rect changed = whole;
+            Rect whole;
+            Rect changed;
             if (!fresh && !dirty.isNull()) {
-                // Only what was marked changed: the rest redraws to the same pixels.
+                // Only what was marked is drawn again, in place.
+                whole = Rect(0, 0, cache.bitmap.width(), cache.bitmap.height());
                 Rect inDevice = toPixels.apply(dirty);
                 changed = roundedOut(inDevice.offsetBy(-shown.minX(), -shown.minY()).intersection(whole));
+                if (!changed.isNull()) view.redrawLayer(cache.bitmap, sx, sy, visible, changed);
+            } else {
+                cache.bitmap = view.drawLayer(sx, sy, visible);
+                cache.visible = visible;
+                cache.scaleX = sx;
+                cache.scaleY = sy;
+                whole = Rect(0, 0, cache.bitmap.width(), cache.bitmap.height());
+                changed = whole;
             }
-            cache.uploadPixels = changed.isNull() ? cache.uploadPixels : cache.uploadPixels.united(changed);
-            ++stats_.viewsDrawn;
-            stats_.pixelsDrawn += long(cache.bitmap.width()) * cache.bitmap.height();
+            if (!changed.isNull()) {
+                cache.generation = nextGeneration();
+                cache.uploadPixels = cache.uploadPixels.united(changed);
+                ++stats_.viewsDrawn;
+                stats_.pixelsDrawn += long(changed.width() * changed.height());
+            }
         }
         LayerRecord record;
         record.view = &view;
