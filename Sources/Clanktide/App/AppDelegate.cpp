@@ -1,6 +1,7 @@
 #include "Clanktide/App/AppDelegate.hpp"
 
 #include "Clanktide/App/AppMenus.hpp"
+#include "Clanktide/App/ArenaSceneBridge.hpp"
 #include "Clanktide/App/ArenaView.hpp"
 #include "Clanktide/App/CheckpointTools.hpp"
 #include "Clanktide/App/CoachLink.hpp"
@@ -60,6 +61,9 @@ AppDelegate::Services AppDelegate::Services::standard()
     services.sound = std::make_shared<ArenaSound>();
     services.writeOutput = [](const std::string& line) { writeLine(stdout, line); };
     services.writeError = [](const std::string& line) { writeLine(stderr, line); };
+    services.makeScene = [](Size size, bool reducedMotion) -> std::shared_ptr<ArenaSceneControl> {
+        return ArenaSceneBridge::make(size, reducedMotion);
+    };
     services.terminate = [](int status) {
         if (auto* app = Application::shared()) app->terminate(status);
     };
@@ -255,7 +259,6 @@ bool AppDelegate::applicationDidFinishLaunching()
             arena->setGameplayInputEnabled(false);
             arena->setExternalHUD(true);
             arenaView_->setArena(arena);
-            wireCoach();
             wireScene();
             if (options.snapshotPath && services_.checkpointTools)
                 services_.checkpointTools->showGraphitePlate(*arena);
