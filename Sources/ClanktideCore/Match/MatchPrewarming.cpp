@@ -6,8 +6,11 @@
 #include "ClanktideCore/Arena/ImpactEffects.hpp"
 #include "ClanktideCore/Machines/BotNode.hpp"
 #include "ClanktideCore/Match/ArenaScene.hpp"
+#include "ClanktideCore/Model/Combat/FlameWeapon.hpp"
+#include "ClanktideCore/Model/Combat/Sweep/Placement.hpp"
 #include "ClanktideCore/Model/Damage/BotDamageGeometry.hpp"
 #include "ClanktideCore/Model/Damage/CombatantSystemsState.hpp"
+#include "ClanktideCore/Model/Damage/ComponentMaterial.hpp"
 #include "ClanktideCore/Model/Hazards/FloorSawGeometry.hpp"
 #include "Platform/Scene/FrameHost.hpp"
 #include "Platform/Scene/Texture.hpp"
@@ -54,26 +57,37 @@ NodePtr flameJob(BotKind kind)
     root->addChild(flames);
 
     CombatantSystemsState systems(kind);
-    const Point at{80, 80};
-    const Polygon outline{
-        {at.x - 12, at.y - 8}, {at.x + 12, at.y - 8}, {at.x + 12, at.y + 8}, {at.x - 12, at.y + 8}};
+    systems.flame.advance(0.01, true, true);
+    const WeaponPose pose{kind, {80, 80}, 0, 0, false, warmDetail};
+    const BotDamageGeometry& geometry = BotDamageGeometry::of(kind);
+    const sweep::Placement place(pose);
+
+    // The first damage target's outline in the world, as the shape of every event and piece.
+    Polygon outline;
+    std::vector<DamageMaterial> targets = ComponentMaterial::targets(systems);
+    if (!targets.empty()) place(targets.front().polygon, outline);
+    if (outline.empty()) outline = {{68, 72}, {92, 72}, {92, 88}, {68, 88}};
+
     MechanicsPresentationSnapshot snapshot;
     snapshot.roundID = 1;
     snapshot.systems.push_back(systems.snapshot(CombatantSlot::player));
-    FlameSnapshot flame;
-    flame.kind = kind;
-    flame.source = at;
-    flame.polygons = {{at, {at.x + 60, at.y - 14}, {at.x + 60, at.y + 14}}};
-    flame.emittedSeconds = 0.01;
-    snapshot.flames.push_back(flame);
-    std::string primary = BotDamageGeometry::of(kind).primary().id;
+    if (const auto& port = geometry.flamePort()) {
+        FlameSnapshot flame;
+        flame.kind = kind;
+        flame.portID = port->id;
+        flame.source = place(port->outlet);
+        flame.polygons = FlameWeapon::exposed(*port, pose, {});
+        flame.emittedSeconds = 0.01;
+        snapshot.flames.push_back(flame);
+    }
+    const std::string& primary = geometry.primary().id;
     for (std::uint64_t id = 1; id <= 8; ++id) {
         ComponentDamageEvent event;
         event.roundID = 1;
         event.eventID = id;
         event.kind = kind;
         event.componentID = primary;
-        event.point = at;
+        event.point = outline.front();
         event.worldPolygons = {outline};
         snapshot.events.push_back(event);
         DebrisSnapshot debris;

@@ -247,6 +247,29 @@ TEST(FrameLoop, CountdownTicksHoldsForTheWarmUpAndFightsTheLeftover)
     EXPECT_NEAR(m.state().match.simTime, 1.0 / 60, 1e-12) << "the go frame's leftover is fought at once";
 }
 
+TEST(FrameLoop, CountdownLightsPulseAtEachSecondAndTheGo)
+{
+    // A pulse shows as the lights' countdown time jumping back up within a frame.
+    auto pulses = [](bool lateGo) {
+        RecordedMatch m(RecordedMatch::countdownOptions());
+        m.run.setRendersFail(lateGo);
+        const StadiumLighting& lights = m.match().nodes.backdrop->lighting();
+        std::vector<double> at;
+        double before = lights.countdownRemaining;
+        for (int i = 0; i < 400 && m.scene().lifecycle().phase == HUDMatchPhase::countdown; ++i) {
+            if (lateGo && i == 240) m.run.setRendersFail(false);
+            m.run.frame(1.0 / 60);
+            if (lights.countdownRemaining > before) at.push_back(m.scene().lifecycle().countdownRemaining);
+            before = lights.countdownRemaining;
+        }
+        return at;
+    };
+    // The reset's own pulse is the 3; then 2, 1 and the go together with 0.
+    EXPECT_EQ(pulses(false).size(), 3u);
+    // A late go: 2, 1, the zero, then the go after the warm-up.
+    EXPECT_EQ(pulses(true).size(), 4u);
+}
+
 TEST(FrameLoop, ResultHoldReportsOnceAfterThreeQuartersOfASecond)
 {
     RecordedMatch m;
