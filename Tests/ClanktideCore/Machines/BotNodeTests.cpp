@@ -1,6 +1,8 @@
 #include "BotNodeTestSupport.hpp"
 #include "ClanktideCore/Machines/BotNode.hpp"
 #include "ClanktideCore/Machines/BotSurfaceArt.hpp"
+#include "ClanktideCore/Machines/FactoryArmor.hpp"
+#include "ClanktideCore/Machines/GraphicsQuality.hpp"
 #include "ClanktideCore/Machines/MachineRig.hpp"
 #include "ClanktideCore/Machines/MetalFace.hpp"
 #include "ClanktideCore/Machines/MotionSettings.hpp"
@@ -930,6 +932,66 @@ TEST(BotNodeDrawnNames, WhatTheSelfCheckLooksFor)
     auto kilnjaw = machine(BotKind::kilnjaw);
     for (const char* name : {"//drum", "//pod-left", "//pod-right", "//drum-tooth-0", "//drum-axle-ribs"})
         EXPECT_NE(kilnjaw->childNode(name), nullptr) << name;
+}
+
+} // namespace
+
+namespace {
+
+// What the match scene, garage, application and self-check use of the machines, on real nodes.
+TEST(BotNodeServices, EverythingTheOtherSubsystemsUse)
+{
+    std::shared_ptr<RecordingRig> rig;
+    MachineRig::setFactory([&](BotKind, double) { return rig = std::make_shared<RecordingRig>(); });
+    auto player = BotNode::make(BotKind::splitjaw, 1.5, true);
+    MachineRig::setFactory({});
+    auto rival = BotNode::make(BotKind::slagbar, 1.5, false);
+
+    // Fields, computed measures and the body as a carrier of velocity, mass and turn.
+    player->hp = 80;
+    player->lastRamTime = 3;
+    player->resources.shieldRemaining = 1;
+    player->physicsBody()->velocity = {3, 4};
+    player->physicsBody()->angularVelocity = 1;
+    EXPECT_EQ(player->physicsBody()->mass, BotKind(BotKind::splitjaw).blueprint()->mass());
+    EXPECT_GT(player->touchReach(), 0);
+    EXPECT_GT(player->weaponReach(), 0);
+    EXPECT_GT(player->contactShadowSize().width, 0);
+    EXPECT_FALSE(player->chassisExtent().isNull());
+    EXPECT_EQ(player->rig3D(), rig);
+
+    // The operations in the order of a slice.
+    player->setPosition({400, 300});
+    player->setZRotation(0.5);
+    player->resetVisualMotion();
+    player->attacking = true;
+    player->tickAttack(1.0 / 120, true, 1);
+    player->applyMechanics(snapshotOf(*player), 7);
+    player->showHitFlash(Point{410, 300}, Vector{1, 0}, 20, 5.0);
+    player->setPosition({401, 301});
+    player->advance(1.0 / 120);
+    EXPECT_EQ(rig->poses.back().heading, 0.5);
+    player->resetAttack();
+    EXPECT_EQ(player->lastRamTime, 3); // nothing here writes it
+    EXPECT_EQ(player->visualPosition(), (Point{401, 301}));
+    EXPECT_GE(rig->projectedBounds().width(), 0);
+
+    // Drawn names the self-check finds, and the scene's armour scratches.
+    EXPECT_NE(rival->childNode("//axle"), nullptr);
+    for (const NodePtr& panel : player->wearPanels())
+        if (auto* sprite = panel->as<platform::scene::SpriteNode>()) FactoryArmor::score(*sprite, {1, 1});
+    EXPECT_EQ(KilnjawShape::toothPath(0, {0, 44}).isEmpty(), false);
+
+    // Finishes and lighting from the surface layer; the rig repaints.
+    EXPECT_EQ(BotSurfaceArt::finishID("Tempered Cobalt"), "tempered-cobalt");
+    BotSurfaceArt::applyFinish(*player, BotSurfaceArt::finishID("Furnace Copper"));
+    EXPECT_EQ(rig->finishes.back(), "furnace-copper");
+    BotSurfaceArt::updateLighting(*rival, 1);
+
+    // The quality setting the menu shows, and the theme values.
+    EXPECT_EQ(GraphicsQuality::allCases().front().title(), "Performance");
+    EXPECT_EQ(Palette::allTokens().size(), 36u);
+    EXPECT_NE(MetalFace::shadowSprite(Path::rect({0, 0, 10, 10}), 0.5, 2), nullptr);
 }
 
 } // namespace
