@@ -155,7 +155,7 @@ public:
     graphics::Bitmap drawLayer(double scale) { return drawLayer(scale, scale, geometry::Rect::null()); }
     graphics::Bitmap drawLayer(double scaleX, double scaleY, geometry::Rect visible);
     // Draws the layer again into a bitmap `drawLayer` made with the same scale and part, only
-    // within `pixels` (a rectangle of the bitmap, y-up).
+    // within `pixels` (a rectangle of the bitmap, y-up; null: all of it, over what it holds).
     void redrawLayer(graphics::Bitmap& layer, double scaleX, double scaleY, geometry::Rect visible,
                      geometry::Rect pixels);
 

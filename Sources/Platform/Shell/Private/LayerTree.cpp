@@ -98,7 +98,13 @@ void LayerTree::visit(View& view, const AffineTransform& toPixels, Rect clip, do
                 whole = Rect(0, 0, cache.bitmap.width(), cache.bitmap.height());
                 Rect inDevice = toPixels.apply(dirty);
                 changed = roundedOut(inDevice.offsetBy(-shown.minX(), -shown.minY()).intersection(whole));
-                if (!changed.isNull()) view.redrawLayer(cache.bitmap, sx, sy, visible, changed);
+                if (changed == whole) {
+                    // All of it: cleared in place and drawn without a clip (clips take Canvas's slow path).
+                    cache.bitmap.fill({});
+                    view.redrawLayer(cache.bitmap, sx, sy, visible, Rect::null());
+                } else if (!changed.isNull()) {
+                    view.redrawLayer(cache.bitmap, sx, sy, visible, changed);
+                }
             } else {
                 cache.bitmap = view.drawLayer(sx, sy, visible);
                 cache.visible = visible;
