@@ -39,10 +39,13 @@ class MatchHUDPlate : public View {
 public:
     MatchHUDPlate(const MatchHUD& hud, MatchHUD::Part part) : hud_(hud), part_(part) { setFlipped(true); }
 
+    // Moves the plate; a plate that stays put keeps its pixels.
     void place(Rect rect)
     {
+        if (rect == frame() && rect == bounds()) return;
         setFrame(rect);
         setBounds(rect);
+        setNeedsDisplay();
     }
     void draw(Canvas& canvas, Rect) override { hud_.paint(part_, canvas); }
     bool drawsContent() const override { return true; }
@@ -130,8 +133,14 @@ MatchHUD::MatchHUD(Rect frame, PortraitLookup portraits)
     instrumentPlate_ = std::make_shared<MatchHUDPlate>(*this, Part::instruments);
     announcementPlate_ = std::make_shared<MatchHUDPlate>(*this, Part::announcement);
     announcementPlate_->setHidden(true);
+    playerBar_ = std::make_shared<MatchHUDPlate>(*this, Part::playerBar);
+    opponentBar_ = std::make_shared<MatchHUDPlate>(*this, Part::opponentBar);
+    boostBar_ = std::make_shared<MatchHUDPlate>(*this, Part::boostBar);
+    fuelBar_ = std::make_shared<MatchHUDPlate>(*this, Part::fuelBar);
+    fuelBar_->setHidden(true);
     // The plates lie under every widget, as the HUD's own drawing would.
-    for (const auto& plate : {scorebugPlate_, instrumentPlate_, announcementPlate_})
+    for (const auto& plate : {scorebugPlate_, instrumentPlate_, announcementPlate_, playerBar_, opponentBar_,
+                              boostBar_, fuelBar_})
         addSubview(plate);
     for (const std::shared_ptr<View>& widget : std::initializer_list<std::shared_ptr<View>>{
              player_, opponent_, playerHP_, opponentHP_, playerRole_, opponentRole_, brandMark_, clock_,
@@ -335,19 +344,20 @@ void MatchHUD::markChangedPlates()
     const HUDSnapshot& s = snapshot_;
     double playerBar = HUDFormat::hpFraction(s.playerHP, s.playerMaxHP);
     double opponentBar = HUDFormat::hpFraction(s.opponentHP, s.opponentMaxHP);
-    if (playerBar != drawn_.playerBar) scorebugPlate_->setNeedsDisplay(playerTrack_);
-    if (opponentBar != drawn_.opponentBar) scorebugPlate_->setNeedsDisplay(opponentTrack_);
+    if (playerBar != drawn_.playerBar) playerBar_->setNeedsDisplay();
+    if (opponentBar != drawn_.opponentBar) opponentBar_->setNeedsDisplay();
     drawn_.playerBar = playerBar;
     drawn_.opponentBar = opponentBar;
 
     double boostBar = HUDFormat::barFraction(s.boostFraction);
-    if (boostBar != drawn_.boostBar) instrumentPlate_->setNeedsDisplay(boostTrack_);
+    if (boostBar != drawn_.boostBar) boostBar_->setNeedsDisplay();
     drawn_.boostBar = boostBar;
     const auto& flame = s.playerSystems.flame;
     double fuelBar = flame ? HUDFormat::barFraction(flame->fuelFraction) : 0;
     bool operable = flame && flame->isOperable;
     if (bool(flame) != drawn_.hasFuel || fuelBar != drawn_.fuelBar || operable != drawn_.fuelOperable)
-        instrumentPlate_->setNeedsDisplay(fuelTrack_);
+        fuelBar_->setNeedsDisplay();
+    fuelBar_->setHidden(!flame);
     drawn_.hasFuel = bool(flame);
     drawn_.fuelBar = fuelBar;
     drawn_.fuelOperable = operable;
@@ -428,8 +438,10 @@ void MatchHUD::layout()
     scorebugPlate_->place(onPixels(score));
     instrumentPlate_->place(onPixels(instruments));
     announcementPlate_->place(onPixels(announcementFrame()));
-    for (const auto& plate : {scorebugPlate_, instrumentPlate_, announcementPlate_})
-        plate->setNeedsDisplay();
+    playerBar_->place(onPixels(playerTrack_));
+    opponentBar_->place(onPixels(opponentTrack_));
+    boostBar_->place(onPixels(boostTrack_));
+    fuelBar_->place(onPixels(fuelTrack_));
 }
 
 // --- Drawing -------------------------------------------------------------------------------
@@ -438,6 +450,8 @@ void MatchHUD::draw(Canvas& canvas, Rect)
 {
     paint(Part::scorebug, canvas);
     paint(Part::instruments, canvas);
+    for (Part bar : {Part::playerBar, Part::opponentBar, Part::boostBar, Part::fuelBar})
+        paint(bar, canvas);
     if (!presentation_.announcement.empty()) paint(Part::announcement, canvas);
 }
 
@@ -474,20 +488,28 @@ void MatchHUD::paint(Part part, Canvas& canvas) const
         canvas.fillRect({x, y, 3, score.height()});
         canvas.setFillColor(PitTheme::orange());
         canvas.fillRect({maxX - 3, y, 3, score.height()});
-        bar(playerTrack_, HUDFormat::hpFraction(s.playerHP, s.playerMaxHP), BroadcastStyle::cream(), false);
-        bar(opponentTrack_, HUDFormat::hpFraction(s.opponentHP, s.opponentMaxHP), PitTheme::orange(), true);
         break;
     }
+    case Part::playerBar:
+        bar(playerTrack_, HUDFormat::hpFraction(s.playerHP, s.playerMaxHP), BroadcastStyle::cream(), false);
+        break;
+    case Part::opponentBar:
+        bar(opponentTrack_, HUDFormat::hpFraction(s.opponentHP, s.opponentMaxHP), PitTheme::orange(), true);
+        break;
+    case Part::boostBar:
+        bar(boostTrack_, HUDFormat::barFraction(s.boostFraction), BroadcastStyle::ready(), false);
+        break;
+    case Part::fuelBar:
+        if (const auto& flame = s.playerSystems.flame)
+            bar(fuelTrack_, HUDFormat::barFraction(flame->fuelFraction),
+                flame->isOperable ? BroadcastStyle::ready() : BroadcastStyle::muted(), false);
+        break;
     case Part::instruments: {
         Rect plate = instrumentFrame_;
         canvas.setFillColor(BroadcastStyle::ink());
         canvas.fillRect(plate);
         canvas.setFillColor(BroadcastStyle::line());
         canvas.fillRect({plate.minX(), plate.minY(), plate.width(), 1});
-        bar(boostTrack_, HUDFormat::barFraction(s.boostFraction), BroadcastStyle::ready(), false);
-        if (const auto& flame = s.playerSystems.flame)
-            bar(fuelTrack_, HUDFormat::barFraction(flame->fuelFraction),
-                flame->isOperable ? BroadcastStyle::ready() : BroadcastStyle::muted(), false);
         break;
     }
     case Part::announcement: {

@@ -65,8 +65,8 @@ public:
     void layout() override;
     void didMoveToWindow() override;
     // Everything the HUD paints itself (plates, bars, the announcement), in bounds coordinates.
-    // Its three plates draw their parts of it into layers of their own, so the HUD itself needs
-    // no full-window layer.
+    // Its plates and bars draw their parts of it into small layers of their own, so the HUD itself
+    // needs no full-window layer and a frame redraws only what changed.
     void draw(platform::graphics::Canvas& canvas, platform::geometry::Rect dirty) override;
     bool drawsContent() const override { return false; }
     // Nothing while hidden; otherwise only the pause button.
@@ -88,7 +88,7 @@ public:
 
 private:
     friend class MatchHUDPlate;
-    enum class Part { scorebug, instruments, announcement };
+    enum class Part { scorebug, instruments, announcement, playerBar, opponentBar, boostBar, fuelBar };
     void paint(Part part, platform::graphics::Canvas& canvas) const;
     void updatePortrait(HUDCombatantSlot side, const std::string& name);
     void updateSide(HUDCombatantSlot side);
@@ -110,6 +110,8 @@ private:
     std::shared_ptr<platform::shell::Label> clock_, round_, boost_, shield_, attack_;
     std::shared_ptr<BroadcastButton> pauseButton_;
     std::shared_ptr<MatchHUDPlate> scorebugPlate_, instrumentPlate_, announcementPlate_;
+    // The bars change every frame: small layers of their own over the plates.
+    std::shared_ptr<MatchHUDPlate> playerBar_, opponentBar_, boostBar_, fuelBar_;
 
     // What the plates were last drawn from, to mark only what changed.
     struct Drawn {
