@@ -4,6 +4,7 @@
 #include "Platform/Gpu/RenderTarget.hpp"
 #include "Platform/Render/Renderer.hpp"
 #include "Support/GuiTestApplication.hpp"
+#include "Support/Snapshots.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -119,6 +120,7 @@ void ArenaFrame(benchmark::State& state)
         shapes += stats.shapesRasterised;
         state.SetIterationTime(seconds(began, done));
     }
+    if (stripped == 0) test_support::keepSnapshot(target.readBack(), "arena-frame");
     state.counters["median_ms"] = quantile(frames, 0.5) * 1000;
     state.counters["p95_ms"] = quantile(frames, 0.95) * 1000;
     state.counters["build_ms"] = quantile(build, 0.5) * 1000;
