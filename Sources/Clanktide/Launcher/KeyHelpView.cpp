@@ -10,6 +10,20 @@ using platform::graphics::Color;
 using platform::graphics::FontWeight;
 using platform::shell::Label;
 
+namespace {
+
+// The game's face runs wider than the column was made for: a long meaning steps down half a
+// point at a time (to 11 at most) rather than losing its end.
+platform::graphics::Font fitted(const platform::graphics::Font& font, std::string_view text, double width)
+{
+    platform::graphics::Font f = font;
+    while (f.size() > 11 && f.advance(text) + 2 * Label::inset > width)
+        f = f.withSize(f.size() - 0.5);
+    return f;
+}
+
+} // namespace
+
 const std::array<KeyHelpView::Row, 9>& KeyHelpView::rows()
 {
     // Command is Ctrl here, so the quit row shows Ctrl.
@@ -40,7 +54,7 @@ KeyHelpView::KeyHelpView() : View(Rect(0, 0, width, height))
         key->setTextColor(PitInk::orange());
         addSubview(key);
         auto meaning = std::make_shared<Label>(std::string(row.meaning), Rect(148, y, 150, 18));
-        meaning->setFont(meaningFont);
+        meaning->setFont(fitted(meaningFont, row.meaning, 150));
         meaning->setTextColor(Color::white());
         addSubview(meaning);
     }
