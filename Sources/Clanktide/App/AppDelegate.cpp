@@ -9,6 +9,7 @@
 #include "Clanktide/App/OverlayHostLayout.hpp"
 #include "Clanktide/App/OverlayWindow.hpp"
 #include "Clanktide/App/ReadyLine.hpp"
+#include "Clanktide/App/ViewBridges.hpp"
 #include "ClanktideCore/Arena/ArenaSound.hpp"
 #include "ClanktideCore/Machines/MotionSettings.hpp"
 #include "Platform/Shell/Application.hpp"
@@ -63,6 +64,12 @@ AppDelegate::Services AppDelegate::Services::standard()
     services.writeError = [](const std::string& line) { writeLine(stderr, line); };
     services.makeScene = [](Size size, bool reducedMotion) -> std::shared_ptr<ArenaSceneControl> {
         return ArenaSceneBridge::make(size, reducedMotion);
+    };
+    services.makeHUD = [](Rect frame) -> std::shared_ptr<MatchHUDControl> {
+        return std::make_shared<MatchHUDBridge>(frame);
+    };
+    services.makeControls = [](Rect frame) -> std::shared_ptr<LauncherControl> {
+        return std::make_shared<OverlayControlsBridge>(frame);
     };
     services.terminate = [](int status) {
         if (auto* app = Application::shared()) app->terminate(status);

@@ -1,0 +1,65 @@
+#include "Clanktide/App/ViewBridges.hpp"
+
+#include "Clanktide/Launcher/OverlayControls.hpp"
+#include "ClanktideCore/Screens/MatchHUD.hpp"
+
+namespace clanktide {
+
+// The views' callbacks lead to the bridge's own slots, which the controller sets.
+
+MatchHUDBridge::MatchHUDBridge(platform::geometry::Rect frame) : hud_(std::make_shared<MatchHUD>(frame))
+{
+    hud_->onPause = [this] {
+        if (onPause) onPause();
+    };
+}
+
+std::shared_ptr<platform::shell::View> MatchHUDBridge::view() { return hud_; }
+void MatchHUDBridge::update(const HUDSnapshot& snapshot) { hud_->update(snapshot); }
+void MatchHUDBridge::setFightLabel(const std::string& label) { hud_->setFightLabel(label); }
+void MatchHUDBridge::layout() { hud_->layout(); }
+
+OverlayControlsBridge::OverlayControlsBridge(platform::geometry::Rect frame)
+    : panel_(std::make_shared<OverlayControls>(frame))
+{
+    panel_->onVorka = [this] {
+        if (onVorka) onVorka();
+    };
+    panel_->onPrimary = [this] {
+        if (onPrimary) onPrimary();
+    };
+    panel_->onSecondary = [this] {
+        if (onSecondary) onSecondary();
+    };
+    panel_->onCircuit = [this](bool on) {
+        if (onCircuit) onCircuit(on);
+    };
+    panel_->onQuit = [this] {
+        if (onQuit) onQuit();
+    };
+    panel_->onSelection = [this](BotSelection selection) {
+        if (onSelection) onSelection(selection);
+    };
+    panel_->onMode = [this](ArenaWindowMode mode, bool clear) {
+        if (onMode) onMode(mode, clear);
+    };
+}
+
+std::shared_ptr<platform::shell::View> OverlayControlsBridge::view() { return panel_; }
+platform::graphics::Color OverlayControlsBridge::surface() const { return OverlayControls::surface(); }
+
+void OverlayControlsBridge::show(OverlayPhase phase, BotSelection selection, ArenaWindowMode mode,
+                                 const std::optional<std::string>& result,
+                                 const std::optional<HUDSnapshot>& snapshot, bool wantsCircuit,
+                                 const std::optional<ArenaCircuit>& circuit, bool clearFloor)
+{
+    panel_->show(phase, selection, mode, result, snapshot, wantsCircuit, circuit, clearFloor);
+}
+
+void OverlayControlsBridge::setVorkaAvailable(bool available) { panel_->setVorkaAvailable(available); }
+bool OverlayControlsBridge::navigate(const platform::shell::KeyEvent& event)
+{
+    return panel_->navigate(event);
+}
+
+} // namespace clanktide
