@@ -1,5 +1,6 @@
 #include "ClanktideCore/Match/HUDSnapshotBuilder.hpp"
 
+#include "ClanktideCore/Model/Catalog/BotBlueprint.hpp"
 #include "ClanktideCore/Model/Catalog/BotSelection.hpp"
 
 namespace clanktide {
@@ -20,6 +21,18 @@ HUDSnapshot hudSnapshot(const Match& m)
 }
 
 HUDCombatantSystems hudSystems(const CombatantSystemsState&) { return {}; }
+
+bool usesCommittedStrike(BotKind kind)
+{
+    if (kind == BotKind::dropforge) return true;
+    const BotBlueprint* blueprint = kind.blueprint();
+    if (!blueprint) return false;
+    const BotMechanism mechanism = blueprint->mechanism();
+    return mechanism == BotMechanism::liftingPlate || mechanism == BotMechanism::closingJaws ||
+           mechanism == BotMechanism::sweepingSaws;
+}
+
+bool playerUsesCommittedStrike(const Match& m) { return usesCommittedStrike(m.player().kind()); }
 
 void emitHUD(Match&, HUDMechanicsEventKind, CombatantSlot, std::optional<std::string>,
              std::optional<platform::geometry::Point>)
