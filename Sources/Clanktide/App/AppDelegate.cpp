@@ -9,6 +9,7 @@
 #include "Clanktide/App/OverlayHostLayout.hpp"
 #include "Clanktide/App/OverlayWindow.hpp"
 #include "Clanktide/App/ReadyLine.hpp"
+#include "Clanktide/App/StartupTrace.hpp"
 #include "Clanktide/App/ViewBridges.hpp"
 #include "ClanktideCore/Arena/ArenaSound.hpp"
 #include "ClanktideCore/Machines/MotionSettings.hpp"
@@ -112,11 +113,13 @@ std::optional<std::string>
 AppDelegate::applicationWillFinishLaunching(const std::vector<std::string>& arguments,
                                             const std::vector<Screen>& screens)
 {
+    startup_trace::mark("display and application");
     mainMenu_ = AppMenus::makeMainMenu(*this);
     if (auto* app = Application::shared(); app && app->activationPolicy() != ActivationPolicy::prohibited)
         app->setMainMenu(mainMenu_);
 
     auto validation = LaunchOptions::validate(arguments, screens);
+    startup_trace::mark("menu and validation");
     for (const auto& warning : validation.warnings)
         services_.writeError(warning);
     if (validation.failure) {
@@ -208,6 +211,7 @@ bool AppDelegate::applicationDidFinishLaunching()
         if (auto self = weak.lock()) self->windowDidChangeBackingProperties(w);
     };
 
+    startup_trace::mark("arena window");
     // 5. Screen changes refit on a later turn.
     if (auto* app = Application::shared()) {
         app->onScreenParametersChanged = [weak] {
@@ -255,6 +259,7 @@ bool AppDelegate::applicationDidFinishLaunching()
         };
     }
 
+    startup_trace::mark("arena views and HUD");
     // 7. The scene.
     if (services_.makeScene) {
         if (!MotionSettings::decidedByEnvironment())
@@ -273,6 +278,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     }
     wireCoach();
 
+    startup_trace::mark("scene");
     // 8. The controls window.
     Size compact = arena_window_mode::compactSize(visible.size);
     controlsWindow_ = std::make_shared<OverlayWindow>(centred(compact, visible), borderlessWindow);
@@ -298,6 +304,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     AppMenus::installMenuKeys(*this, *window_);
     AppMenus::installMenuKeys(*this, *controlsWindow_);
 
+    startup_trace::mark("controls window");
     // 9. The launcher panel.
     const Rect panelBounds = controlsWindow_->contentView()->bounds();
     if (services_.makeControls) controls_ = services_.makeControls(panelBounds);
@@ -312,6 +319,7 @@ bool AppDelegate::applicationDidFinishLaunching()
         wireControls();
     }
 
+    startup_trace::mark("launcher panel");
     // 10. The garage, over the panel.
     if (services_.makeGarage) garage_ = services_.makeGarage(panelBounds, services_.preferences);
     if (garage_) {
@@ -337,6 +345,7 @@ bool AppDelegate::applicationDidFinishLaunching()
         arena->forcePause();
     }
 
+    startup_trace::mark("garage");
     // 12–14.
     if (checkpointRun) {
         if (services_.checkpointTools)
@@ -357,9 +366,11 @@ bool AppDelegate::applicationDidFinishLaunching()
             });
     }
 
+    startup_trace::mark("launcher shown, tray item");
     // 15. The ready line always describes the arena window.
     services_.writeOutput(ready_line::text(window_->number(), window_->frame(), window_->title()));
 
+    startup_trace::mark("ready line");
     // 16.
     if (options.snapshotPath && services_.checkpointTools) {
         auto tools = services_.checkpointTools;

@@ -2,6 +2,7 @@
 
 #include "Clanktide/App/AppDelegate.hpp"
 #include "Clanktide/App/LaunchOptions.hpp"
+#include "Clanktide/App/StartupTrace.hpp"
 #include "ClanktideCore/Screens/BrandMark.hpp"
 #include "Platform/Shell/Application.hpp"
 #include "Platform/Shell/ShellError.hpp"
@@ -43,6 +44,7 @@ int withoutDisplay(const std::vector<std::string>& arguments)
 
 int main(const std::vector<std::string>& arguments)
 {
+    startup_trace::mark("main");
     if (arguments.size() == 3 && arguments[1] == "--write-app-icon") {
         try {
             BrandMark::writeIcon(arguments[2]);
