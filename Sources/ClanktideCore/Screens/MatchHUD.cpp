@@ -416,8 +416,16 @@ void MatchHUD::layout()
     boostTrack_ = bottom.boostTrack;
     attack_->setFrame(bottom.attack);
     fuelTrack_ = bottom.fuelTrack;
-    pauseButton_->setFont(instrumentFont);
     pauseButton_->setFrame(bottom.pause);
+    // "RESUME" is wider than the narrow button's 46 points at 12 points: both titles shrink to
+    // fit rather than being cut.
+    double titleRoom = std::max(bottom.pauseWidth - 2 * pauseButton_->look().sideInset, 0.0);
+    double titleWidth = std::max(instrumentFont.advance("PAUSE"), instrumentFont.advance("RESUME"));
+    double titleSize = titleWidth > titleRoom && titleWidth > 0
+                           ? std::max(std::floor(titleRoom * instrumentFont.size() / titleWidth), 9.0)
+                           : instrumentFont.size();
+    pauseButton_->setFont(titleSize == instrumentFont.size() ? instrumentFont
+                                                             : instrumentFont.withSize(titleSize));
     // Long lines shrink to fit, down to 9 points; below that they are cut.
     std::pair<Label*, std::string_view> fitted[] = {
         {boost_.get(), "BOOST 100%"}, {shield_.get(), "SHIELD 10s"}, {attack_.get(), attack_->text()}};

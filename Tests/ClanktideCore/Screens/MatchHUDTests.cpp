@@ -107,6 +107,17 @@ TEST(MatchHUDGeometry, LongWeaponLinesShrinkDownTo9Points)
     EXPECT_EQ(hud.attackLabel().font().size(), 9);
 }
 
+TEST(MatchHUDGeometry, BothPauseTitlesFitTheNarrowButton)
+{
+    auto hudView = std::make_shared<MatchHUD>(Rect(0, 0, 1280, 800));
+    hudView->layoutSubtreeIfNeeded();
+    const BroadcastButton& pause = hudView->pauseButton();
+    ASSERT_EQ(pause.frame().width(), 52);
+    EXPECT_LE(pause.font().advance("RESUME"), pause.look().titleRect.width());
+    EXPECT_GE(pause.font().size(), 9);
+    EXPECT_LE(pause.font().size(), 12);
+}
+
 TEST(MatchHUDUpdate, InitialSnapshotFillsEveryLabel)
 {
     auto hudView = std::make_shared<MatchHUD>(Rect(0, 0, 1280, 800));
