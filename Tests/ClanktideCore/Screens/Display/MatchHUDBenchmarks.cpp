@@ -114,6 +114,39 @@ void MatchHUDStreamNaive(benchmark::State& state) { runStream(state, Mode::naive
 // The same window with the HUD hidden: the scene view and the window alone.
 void MatchHUDStreamHidden(benchmark::State& state) { runStream(state, Mode::hidden); }
 
+// The HUD's own share of a frame: each snapshot is shown in a frame with the HUD, followed by
+// a frame of the same window with the HUD hidden, so both see the same load on a busy machine.
+// Per snapshot: `update` plus the first display pass less the second.
+void MatchHUDShare(benchmark::State& state)
+{
+    HUDWindow w({1280, 800});
+    w.window.setMeasuresGpuTime(true);
+    const std::vector<HUDSnapshot> stream = matchStream();
+    std::vector<double> cpu, gl;
+    for (auto _ : state) {
+        w.hud->update(stream.front());
+        w.window.display();
+        for (const HUDSnapshot& s : stream) {
+            QElapsedTimer timer;
+            timer.start();
+            w.hud->update(s);
+            double updateMs = double(timer.nsecsElapsed()) / 1e6;
+            w.window.display();
+            platform::shell::WindowFrameStats withHUD = w.window.lastFrameStats();
+            w.hud->setHidden(true);
+            w.window.display();
+            const auto& without = w.window.lastFrameStats();
+            cpu.push_back(updateMs + withHUD.cpuMilliseconds - without.cpuMilliseconds);
+            gl.push_back(withHUD.gpuMilliseconds - without.gpuMilliseconds);
+            w.hud->setHidden(false);
+        }
+    }
+    state.counters["hud_cpu_ms_median"] = percentile(cpu, 0.5);
+    state.counters["hud_cpu_ms_p99"] = percentile(cpu, 0.99);
+    state.counters["hud_gl_ms_median"] = percentile(gl, 0.5);
+}
+
+BENCHMARK(MatchHUDShare)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(MatchHUDStream)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(MatchHUDStreamNaive)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(MatchHUDStreamHidden)->Unit(benchmark::kMillisecond)->Iterations(1);
