@@ -5,6 +5,7 @@
 #include "Platform/Graphics/TextStyle.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace clanktide {
 
@@ -69,6 +70,20 @@ Rect PitButton::pictureRect(Rect bounds, Size pictureSize)
     return Rect(area.midX() - fitted.width / 2, area.midY() - fitted.height / 2, fitted.width, fitted.height);
 }
 
+const Bitmap& PitButton::scaledPicture(int width, int height)
+{
+    if (scaled_.source != picture_.get() || scaled_.width != width || scaled_.height != height) {
+        Bitmap pixels(width, height);
+        {
+            Canvas scaler(pixels);
+            scaler.setInterpolation(Interpolation::high);
+            scaler.drawImage(*picture_->bitmap, Rect(0, 0, width, height));
+        }
+        scaled_ = {picture_.get(), width, height, std::move(pixels)};
+    }
+    return scaled_.pixels;
+}
+
 void PitButton::draw(Canvas& canvas, Rect)
 {
     Rect b = bounds();
@@ -91,10 +106,17 @@ void PitButton::draw(Canvas& canvas, Rect)
 
     if (l.titleAtBottom) {
         if (picture_ && !picture_->isEmpty()) {
-            canvas.save();
-            canvas.setInterpolation(Interpolation::high);
-            canvas.drawImage(*picture_->bitmap, pictureRect(b, picture_->pointSize));
-            canvas.restore();
+            Rect place = pictureRect(b, picture_->pointSize);
+            const AffineTransform t = canvas.transform();
+            const double perPoint = std::sqrt(std::abs(t.a * t.d - t.b * t.c));
+            int width = int(std::lround(place.width() * perPoint));
+            int height = int(std::lround(place.height() * perPoint));
+            if (width > 0 && height > 0) {
+                canvas.save();
+                canvas.setInterpolation(Interpolation::high);
+                canvas.drawImage(scaledPicture(width, height), place);
+                canvas.restore();
+            }
         }
         drawText(canvas, title(), Rect(4, b.height() - 21, textWidth, 21), text);
         if (l.checkMark) {

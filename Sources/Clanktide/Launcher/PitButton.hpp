@@ -41,10 +41,20 @@ public:
     void mouseExited(const platform::shell::MouseEvent& event) override;
 
 private:
+    // The picture scaled once to the pixels it covers: a tile redraws on every hover and
+    // selection, and scaling the full portrait each time would be most of its cost.
+    struct ScaledPicture {
+        const platform::shell::Image* source = nullptr;
+        int width = 0, height = 0;
+        platform::graphics::Bitmap pixels;
+    };
+    const platform::graphics::Bitmap& scaledPicture(int width, int height);
+
     Style style_;
     bool chosen_ = false;
     std::shared_ptr<const platform::shell::Image> picture_;
     bool hover_ = false;
+    ScaledPicture scaled_;
 };
 
 } // namespace clanktide

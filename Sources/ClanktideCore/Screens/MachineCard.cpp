@@ -225,6 +225,20 @@ const MachineCard::PortraitShadow& MachineCard::shadowFor(const ImagePtr& portra
     return shadow_;
 }
 
+const Bitmap& MachineCard::scaledBay(const ImagePtr& bay, int width, int height)
+{
+    if (bay_.source != bay || bay_.width != width || bay_.height != height) {
+        Bitmap pixels(width, height);
+        {
+            Canvas scaler(pixels);
+            scaler.setInterpolation(platform::graphics::Interpolation::high);
+            scaler.drawImage(*bay->bitmap, {0, 0, double(width), double(height)});
+        }
+        bay_ = {bay, width, height, std::move(pixels)};
+    }
+    return bay_.pixels;
+}
+
 void MachineCard::draw(Canvas& canvas, Rect)
 {
     const Rect card = bounds();
@@ -241,7 +255,10 @@ void MachineCard::draw(Canvas& canvas, Rect)
         // Its stage on the card's.
         const double t = std::max(w / picture->pointSize.width, h / picture->pointSize.height);
         const double bw = picture->pointSize.width * t, bh = picture->pointSize.height * t;
-        canvas.drawImage(*picture->bitmap, {stage.x - stageX * bw, stage.y - stageY * bh, bw, bh});
+        const double perPoint = pixelScale(canvas);
+        const int pw = std::max(1, int(std::lround(bw * perPoint)));
+        const int ph = std::max(1, int(std::lround(bh * perPoint)));
+        canvas.drawImage(scaledBay(picture, pw, ph), {stage.x - stageX * bw, stage.y - stageY * bh, bw, bh});
         limit = 0.4 * bw;
     } else {
         canvas.setFillColor(Color::grey(0.11));

@@ -73,8 +73,18 @@ private:
     };
     const PortraitShadow& shadowFor(const ImagePtr& portrait, platform::geometry::Size points, double pixels);
 
+    // The bay picture scaled once to the pixels it covers on this card: resampling the whole
+    // picture on every redraw is most of a redraw's cost.
+    struct ScaledBay {
+        ImagePtr source;
+        int width = 0, height = 0;
+        platform::graphics::Bitmap pixels;
+    };
+    const platform::graphics::Bitmap& scaledBay(const ImagePtr& bay, int width, int height);
+
     BotSelection selection_ = BotSelection::kilnjaw;
     PortraitShadow shadow_;
+    ScaledBay bay_;
 };
 
 } // namespace clanktide
