@@ -32,18 +32,6 @@ bool fightRunning(const Match& m)
 
 bool fightInputAccepted(const Match& m, const KeyEvent& event) { return fightRunning(m) && !event.isRepeat; }
 
-bool primaryFailed(const Match& m)
-{
-    const CombatantSystemsState& systems = m.systems(CombatantSlot::player);
-    return systems.kind != BotKind::wedge && systems.primaryFailed;
-}
-
-bool heldDown(const Match& m)
-{
-    const ArenaCondition& condition = m.condition(CombatantSlot::player);
-    return m.state.match.simTime < std::max(condition.off, condition.reeled);
-}
-
 bool turningKeyHeld(const Match& m)
 {
     const std::set<std::uint16_t>& keys = m.state.input.keys;
@@ -117,9 +105,9 @@ void handleKeyDown(Match& m, const KeyEvent& event)
     }
 
     if (!fightInputAccepted(m, event)) return;
-    if (event.keyCode == KeyCode::e && !heldDown(m)) s.input.specialPressed = true;
+    if (event.keyCode == KeyCode::e && !playerHeldDown(m)) s.input.specialPressed = true;
     if (event.keyCode == KeyCode::space && m.systems(CombatantSlot::player).kind != BotKind::wedge &&
-        !primaryFailed(m) && !heldDown(m)) {
+        !playerPrimaryFailed(m) && !playerHeldDown(m)) {
         s.input.primaryLatched = !s.input.primaryLatched;
         s.input.primaryInterrupted = false;
     }

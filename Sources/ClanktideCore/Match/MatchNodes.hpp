@@ -10,6 +10,7 @@
 #include "ClanktideCore/Arena/SpikeComb.hpp"
 #include "ClanktideCore/Arena/WallSaw.hpp"
 #include "ClanktideCore/Machines/BotNode.hpp"
+#include "ClanktideCore/Match/HPPlate.hpp"
 #include "ClanktideCore/Match/MatchState.hpp"
 #include "Platform/Scene/CameraNode.hpp"
 #include "Platform/Scene/LabelNode.hpp"
@@ -50,8 +51,8 @@ struct MatchNodes {
     platform::scene::NodePtr frameNode;
 
     // The in-scene HUD, built by the HUD's construction; null until then.
-    platform::scene::NodePtr leftPlate;
-    platform::scene::NodePtr rightPlate;
+    std::shared_ptr<HPPlate> leftPlate;
+    std::shared_ptr<HPPlate> rightPlate;
     std::shared_ptr<platform::scene::ShapeNode> timerPlate;
     std::shared_ptr<platform::scene::LabelNode> eyebrow;
     std::shared_ptr<platform::scene::LabelNode> digits;
