@@ -8,6 +8,7 @@
 #include "ClanktideCore/Match/MatchPrewarming.hpp"
 #include "ClanktideCore/Match/MatchRandom.hpp"
 #include "ClanktideCore/Match/MatchState.hpp"
+#include "ClanktideCore/Match/StaticContactAudit.hpp"
 #include "ClanktideCore/Model/Catalog/BotSelection.hpp"
 #include "ClanktideCore/Model/Match/HUDSnapshot.hpp"
 #include "Platform/Geometry/Point.hpp"
@@ -49,6 +50,9 @@ public:
     std::function<void()> onQuit;
     std::function<void(const HUDSnapshot&)> onHUD;
     std::function<void(const std::string&)> onResult;
+    // Diagnostics of the coupled move: each impulse, and the machine after each step.
+    std::function<void(const StaticContactAudit&)> staticContactObserver;
+    std::function<void(const BotNode&)> acceptedStaticPoseObserver;
     // Lent by the host while a match plays with sound on.
     std::weak_ptr<ArenaSound> sound;
 

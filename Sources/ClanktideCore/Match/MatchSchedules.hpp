@@ -10,7 +10,13 @@ namespace clanktide {
 
 inline constexpr std::size_t floorSawCount = 4;
 
-// The shortest time between two strikes of a machine's weapon, seconds.
+// How a machine's weapon strikes: the shortest time between two strikes, seconds, and what a
+// strike's landing factor is multiplied by for its severity.
+struct WeaponRhythm {
+    double interval = 0;
+    double severity = 0;
+};
+WeaponRhythm weaponRhythm(BotKind kind);
 double strikeInterval(BotKind kind);
 
 // The four floor saws' states at a reset: saw i starts from the seed mixed with (i + 1) times the

@@ -1,15 +1,165 @@
 #include "ClanktideCore/Match/WeaponCycle.hpp"
 
+#include "ClanktideCore/Match/AcceptedMotion.hpp"
+#include "ClanktideCore/Match/ArenaScene.hpp"
+#include "ClanktideCore/Match/MatchSchedules.hpp"
+#include "ClanktideCore/Model/Catalog/BotBlueprint.hpp"
+#include "ClanktideCore/Model/Catalog/BotMechanism.hpp"
+#include "ClanktideCore/Model/Combat/BotMaterial.hpp"
+#include "ClanktideCore/Model/Combat/WeaponHit.hpp"
+#include "ClanktideCore/Model/Damage/ComponentMaterial.hpp"
+
+#include <algorithm>
+#include <cmath>
+
 namespace clanktide {
 
-void spinBots(Match&, double) {}
+namespace {
 
-void resolveAfterPhysics(Match&) {}
+constexpr double worn = 0.85;
+constexpr double wornDose = 36;
+constexpr double continuousSpinnerRate = 2.2;
+constexpr double slowWeapon = 0.5;
 
-void applyBotMechanics(Match&) {}
+bool shutDown(const Match& m, CombatantSlot slot)
+{
+    const ArenaCondition& condition = m.condition(slot);
+    return m.state.match.simTime < std::max(condition.off, condition.reeled);
+}
 
-void captureCombatPose(Match&, CombatantSlot) {}
+bool primaryOut(const Match& m, CombatantSlot slot)
+{
+    return m.systems(slot).primaryFailed && m.bot(slot).kind() != BotKind::wedge;
+}
 
-void enforcePrimaryGate(Match&, CombatantSlot) {}
+// Stroke weapons whose phase starts over at each new stroke.
+bool restartsStroke(BotKind kind)
+{
+    const BotBlueprint* blueprint = kind.blueprint();
+    if (!blueprint) return false;
+    const BotMechanism mechanism = blueprint->mechanism();
+    return mechanism == BotMechanism::liftingPlate || mechanism == BotMechanism::closingJaws ||
+           mechanism == BotMechanism::sweepingSaws;
+}
+
+double distance(platform::geometry::Point a, platform::geometry::Point b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+} // namespace
+
+double wearRate(const Match& m, CombatantSlot slot)
+{
+    const double hp = m.bot(slot).hp;
+    double rate = hp <= 30 ? 0.48 : hp <= 60 ? 0.74 : 1;
+    if (m.state.match.simTime < m.condition(slot).xp) rate *= slowWeapon;
+    return rate;
+}
+
+void enforcePrimaryGate(Match& m, CombatantSlot slot)
+{
+    if (!primaryOut(m, slot)) return;
+    BotNode& bot = m.bot(slot);
+    bot.attacking = false;
+    bot.attackCharge = 0;
+    bot.pose.live = false;
+}
+
+void tickPrimary(Match& m, CombatantSlot slot, double dt)
+{
+    BotNode& bot = m.bot(slot);
+    const double phase0 = bot.weaponAngle;
+    enforcePrimaryGate(m, slot);
+    const bool isWedge = bot.kind() == BotKind::wedge;
+    const CombatantSystemsState& systems = m.systems(slot);
+    const double damage = !isWedge && systems.primaryDose >= wornDose ? worn : 1;
+    const bool enabled = (!systems.primaryFailed || isWedge) && !shutDown(m, slot);
+    const double spinner = bot.kind().continuousSpinner() ? continuousSpinnerRate : 1;
+    bot.tickAttack(dt, enabled, damage * wearRate(m, slot) * spinner);
+    const double phase1 = bot.weaponAngle;
+    double velocity = 0;
+    if (dt > 0 && !(restartsStroke(bot.kind()) && phase1 < phase0)) velocity = (phase1 - phase0) / dt;
+    m.state.combatants.phaseVelocity[slotIndex(slot)] = velocity;
+    if (bot.kind() == BotKind::jackknife && (phase1 < phase0 || phase1 == 0))
+        m.systems(slot).launchLatched = false;
+}
+
+void applyBotMechanics(Match& m)
+{
+    for (CombatantSlot slot : bothSlots)
+        m.bot(slot).applyMechanics(m.systems(slot).snapshot(slot), m.state.match.mechanicsRoundID);
+}
+
+void spinBots(Match& m, double dt)
+{
+    tickPrimary(m, CombatantSlot::player, dt);
+    tickPrimary(m, CombatantSlot::opponent, dt);
+    applyBotMechanics(m);
+    for (CombatantSlot slot : bothSlots) {
+        BotNode& bot = m.bot(slot);
+        const platform::scene::PhysicsBody* body = bot.physicsBody();
+        bot.advance(dt, body ? std::hypot(body->velocity.dx, body->velocity.dy) : 0);
+    }
+}
+
+void captureCombatPose(Match& m, CombatantSlot slot)
+{
+    BotNode& bot = m.bot(slot);
+    bot.pose = currentPose(bot);
+    if (primaryOut(m, slot)) bot.pose.live = false;
+}
+
+std::optional<WeaponContact> weaponContact(Match& m, CombatantSlot attackerSlot)
+{
+    const CombatantSlot defenderSlot = otherSlot(attackerSlot);
+    BotNode& attacker = m.bot(attackerSlot);
+    const BotNode& defender = m.bot(defenderSlot);
+    if (shutDown(m, attackerSlot) || primaryOut(m, attackerSlot)) {
+        enforcePrimaryGate(m, attackerSlot);
+        return std::nullopt;
+    }
+    const WeaponPose& from = attacker.pose;
+    if (from.kind != attacker.kind()) return std::nullopt;
+    const bool liveNow = attacker.weaponIsLive();
+    if (WeaponHit::committed(attacker.kind())) {
+        if (attacker.weaponAngle < from.spin || !(liveNow || from.live)) return std::nullopt;
+    } else if (!liveNow) {
+        return std::nullopt;
+    }
+    const double now = m.state.match.simTime;
+    if (now - attacker.lastWeaponTime < strikeInterval(attacker.kind())) return std::nullopt;
+    if (const auto& ready = m.state.combatants.selectionWeaponReadyAt[slotIndex(attackerSlot)];
+        ready && now < *ready)
+        return std::nullopt;
+    const auto targets = ComponentMaterial::targets(m.systems(defenderSlot));
+    const double reach = attacker.detail() * BotMaterial::weaponBounds(attacker.kind()).radius +
+                         ComponentMaterial::radius(targets) * defender.detail() +
+                         distance(attacker.position(), from.origin) +
+                         distance(defender.position(), defender.pose.origin);
+    if (distance(attacker.position(), defender.position()) > reach) return std::nullopt;
+    const PolygonList occlusion = ComponentMaterial::occlusion(m.systems(attackerSlot));
+    return WeaponHit::sweepContact(from, currentPose(attacker), defender.pose, currentPose(defender),
+                                   &targets, &occlusion);
+}
+
+void resolveWeapons(Match& m)
+{
+    // The impact that turns a contact into a landing factor, and the damage it does, belong to the
+    // impact response; until a contact can land, finding one changes nothing.
+    weaponContact(m, CombatantSlot::player);
+    weaponContact(m, CombatantSlot::opponent);
+}
+
+void resolveAfterPhysics(Match& m)
+{
+    const MatchState::Progress& match = m.state.match;
+    if (!match.started || match.pausedMatch || match.matchOver ||
+        match.lifecycle.phase != HUDMatchPhase::fight)
+        return;
+    resolveWeapons(m);
+    captureCombatPose(m, CombatantSlot::player);
+    captureCombatPose(m, CombatantSlot::opponent);
+}
 
 } // namespace clanktide

@@ -1,14 +1,27 @@
 #pragma once
 
 #include "ClanktideCore/Match/Match.hpp"
+#include "ClanktideCore/Model/Combat/WeaponContact.hpp"
+
+#include <optional>
 
 namespace clanktide {
 
 // Weapon cycles and strike detection.
 // Both weapon cycles for one slice.
 void spinBots(Match& m, double dt);
+// One machine's weapon cycle for a slice.
+void tickPrimary(Match& m, CombatantSlot slot, double dt);
+// The weapon-rate factor from hit points and XP SLOW.
+double wearRate(const Match& m, CombatantSlot slot);
 // Strike detection and pose capture while the fight is live.
 void resolveAfterPhysics(Match& m);
+// Both weapons against each other.
+void resolveWeapons(Match& m);
+// Where the attacker's weapon first touched the defender since the last capture, when every gate
+// before the impact lets it: conditions, a working primary, pose continuity, the strike interval,
+// the ready time and the reach.
+std::optional<WeaponContact> weaponContact(Match& m, CombatantSlot attacker);
 // Both machines get their systems snapshots.
 void applyBotMechanics(Match& m);
 // Stores the machine's pose for the next sweep.

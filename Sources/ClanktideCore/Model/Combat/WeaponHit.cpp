@@ -11,6 +11,7 @@
 #include "ClanktideCore/Model/Combat/Sweep/RestingPair.hpp"
 #include "ClanktideCore/Model/Combat/Sweep/Turning.hpp"
 #include "ClanktideCore/Model/Damage/ComponentMaterial.hpp"
+#include "ClanktideCore/Model/Geometry/AngleWrap.hpp"
 #include "ClanktideCore/Model/Geometry/ContactGeometry.hpp"
 
 #include <algorithm>
@@ -28,26 +29,10 @@ namespace {
 using platform::geometry::Point;
 using platform::geometry::Vector;
 
-constexpr double pi = std::numbers::pi;
-constexpr double turn = 2 * std::numbers::pi;
-// Beyond this many turns the wrap jumps straight to the last one instead of looping.
-constexpr double loopedTurns = 512 * turn;
 constexpr double normalEdgeLength = 1e-7;
 constexpr double stillBound = 1e-5;
 constexpr double clearanceShare = 0.8;
 constexpr int windowHalvings = 40;
-
-// Brought into [−π, π] by whole turns; a non-finite difference has no short way round.
-double wrapped(double delta)
-{
-    if (!std::isfinite(delta)) return std::numeric_limits<double>::quiet_NaN();
-    if (std::abs(delta) > loopedTurns) delta = std::remainder(delta, turn);
-    while (delta > pi)
-        delta -= turn;
-    while (delta < -pi)
-        delta += turn;
-    return delta;
-}
 
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
 
@@ -138,7 +123,7 @@ struct Between {
     bool cuts;
 
     Between(const WeaponPose& from, const WeaponPose& to)
-        : a(from), b(to), turn(wrapped(to.heading - from.heading)), cuts(stepCuts(from, to))
+        : a(from), b(to), turn(wrapAngle(to.heading - from.heading)), cuts(stepCuts(from, to))
     {
     }
 
@@ -268,8 +253,8 @@ double motionBound(const WeaponPose& from, const WeaponPose& to, const WeaponPos
         targets ? ComponentMaterial::radius(*targets) : BotMaterial::hullRadius(defenderTo.kind);
     const double attackerScale = std::max(from.scale, to.scale);
     const double defenderScale = std::max(defenderFrom.scale, defenderTo.scale);
-    const double attackerTurn = wrapped(to.heading - from.heading);
-    const double defenderTurn = wrapped(defenderTo.heading - defenderFrom.heading);
+    const double attackerTurn = wrapAngle(to.heading - from.heading);
+    const double defenderTurn = wrapAngle(defenderTo.heading - defenderFrom.heading);
     return weaponRadius * std::abs(to.scale - from.scale) +
            defenderRadius * std::abs(defenderTo.scale - defenderFrom.scale) +
            (to.origin - from.origin).length() + (defenderTo.origin - defenderFrom.origin).length() +
