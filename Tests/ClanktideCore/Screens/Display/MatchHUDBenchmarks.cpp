@@ -122,7 +122,7 @@ void MatchHUDShare(benchmark::State& state)
     HUDWindow w({1280, 800});
     w.window.setMeasuresGpuTime(true);
     const std::vector<HUDSnapshot> stream = matchStream();
-    std::vector<double> cpu, gl;
+    std::vector<double> cpu, gl, steady;
     for (auto _ : state) {
         w.hud->update(stream.front());
         w.window.display();
@@ -135,15 +135,20 @@ void MatchHUDShare(benchmark::State& state)
             platform::shell::WindowFrameStats withHUD = w.window.lastFrameStats();
             w.hud->setHidden(true);
             w.window.display();
-            const auto& without = w.window.lastFrameStats();
+            platform::shell::WindowFrameStats without = w.window.lastFrameStats();
             cpu.push_back(updateMs + withHUD.cpuMilliseconds - without.cpuMilliseconds);
             gl.push_back(withHUD.gpuMilliseconds - without.gpuMilliseconds);
             w.hud->setHidden(false);
+            // A frame in which nothing of the HUD changed: the cost of compositing its layers.
+            w.window.display();
+            w.window.display();
+            steady.push_back(w.window.lastFrameStats().cpuMilliseconds - without.cpuMilliseconds);
         }
     }
     state.counters["hud_cpu_ms_median"] = percentile(cpu, 0.5);
     state.counters["hud_cpu_ms_p99"] = percentile(cpu, 0.99);
     state.counters["hud_gl_ms_median"] = percentile(gl, 0.5);
+    state.counters["hud_steady_cpu_ms_median"] = percentile(steady, 0.5);
 }
 
 BENCHMARK(MatchHUDShare)->Unit(benchmark::kMillisecond)->Iterations(3);
