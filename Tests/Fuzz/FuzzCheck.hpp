@@ -78,6 +78,8 @@ void checkFontFile(std::span<const std::uint8_t> bytes);
 void checkPolygonSubtraction(std::span<const std::uint8_t> bytes);
 void checkFlameReach(std::span<const std::uint8_t> bytes);
 void checkWeaponSweep(std::span<const std::uint8_t> bytes);
+void checkModelFile(std::span<const std::uint8_t> bytes);
+void checkEnvironmentFile(std::span<const std::uint8_t> bytes);
 
 inline constexpr Target targets[] = {
     {"preferences", checkPreferencesFile},
@@ -87,6 +89,8 @@ inline constexpr Target targets[] = {
     {"polygon", checkPolygonSubtraction},
     {"flame", checkFlameReach},
     {"sweep", checkWeaponSweep},
+    {"gltf", checkModelFile},
+    {"hdr", checkEnvironmentFile},
 };
 
 } // namespace fuzz

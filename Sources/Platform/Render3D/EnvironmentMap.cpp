@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -121,6 +122,62 @@ EnvironmentImage prefilter(const std::vector<EnvironmentImage>& pyramid, float r
     return out;
 }
 
+// Walks the file's header and scanlines, so the decoder only sees complete data: stb's run-length
+// reader loops for ever on a zero count, which a file cut short gives it.
+void checkScanlines(const std::uint8_t* data, std::size_t size, const std::string& name, int& width,
+                    int& height)
+{
+    std::size_t at = 0;
+    auto line = [&]() -> std::string {
+        std::string text;
+        while (at < size && data[at] != '\n')
+            text += char(data[at++]);
+        if (at >= size) throw EnvironmentError(name + ": truncated header");
+        ++at;
+        return text;
+    };
+    if (line().rfind("#?", 0) != 0) throw EnvironmentError(name + ": not a Radiance HDR image");
+    bool rgbe = false;
+    for (std::string text = line(); !text.empty(); text = line())
+        rgbe |= text == "FORMAT=32-bit_rle_rgbe";
+    if (!rgbe) throw EnvironmentError(name + ": not an RGBE image");
+    long h = 0, w = 0;
+    if (std::sscanf(line().c_str(), "-Y %ld +X %ld", &h, &w) != 2)
+        throw EnvironmentError(name + ": unsupported orientation");
+    if (w < 2 || h < 1 || w > EnvironmentMap::maxWidth || h > EnvironmentMap::maxHeight)
+        throw EnvironmentError(name + ": size " + std::to_string(w) + " × " + std::to_string(h) +
+                               " out of range");
+    width = int(w);
+    height = int(h);
+    for (long y = 0; y < h; ++y) {
+        const bool runs = w >= 8 && w < 32768 && at + 4 <= size && data[at] == 2 && data[at + 1] == 2 &&
+                          ((data[at + 2] << 8) | data[at + 3]) == w;
+        if (!runs) {
+            // Flat pixels; stb reads the rest of the image flat once one scanline is.
+            if (size - at < std::size_t(w) * 4 * std::size_t(h - y))
+                throw EnvironmentError(name + ": truncated");
+            return;
+        }
+        at += 4;
+        for (int channel = 0; channel < 4; ++channel)
+            for (long x = 0; x < w;) {
+                if (at >= size) throw EnvironmentError(name + ": truncated");
+                int count = data[at++];
+                if (count == 0) throw EnvironmentError(name + ": corrupt run");
+                if (count > 128) {
+                    count -= 128;
+                    if (count > w - x || at >= size) throw EnvironmentError(name + ": corrupt run");
+                    ++at;
+                } else {
+                    if (count > w - x || size - at < std::size_t(count))
+                        throw EnvironmentError(name + ": corrupt run");
+                    at += std::size_t(count);
+                }
+                x += count;
+            }
+    }
+}
+
 } // namespace
 
 glm::vec3 EnvironmentMap::direction(float u, float v)
@@ -194,11 +251,7 @@ std::shared_ptr<const EnvironmentMap> EnvironmentMap::decode(const std::uint8_t*
     if (!stbi_is_hdr_from_memory(data, static_cast<int>(size)))
         throw EnvironmentError(name + ": not a Radiance HDR image");
     int width = 0, height = 0, channels = 0;
-    if (!stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &channels))
-        throw EnvironmentError(name + ": unreadable header");
-    if (width < 2 || height < 1 || width > maxWidth || height > maxHeight)
-        throw EnvironmentError(name + ": size " + std::to_string(width) + " × " + std::to_string(height) +
-                               " out of range");
+    checkScanlines(data, size, name, width, height);
     float* pixels = stbi_loadf_from_memory(data, static_cast<int>(size), &width, &height, &channels, 3);
     if (!pixels)
         throw EnvironmentError(name + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "corrupt"));

@@ -45,7 +45,7 @@ public:
     // Meshes with GPU buffers in the current generation.
     std::size_t meshBufferCount() const;
     // Multiplies the linear result before the tone curve.
-    static constexpr float exposure = 0.7f;
+    static constexpr float exposure = 0.6f;
 
     struct Impl;
 

@@ -1,49 +1,208 @@
 #include "ClanktideCore/Machines/ModelRig.hpp"
-#include "ClanktideCore/Model/Catalog/BotKind.hpp"
+#include "ClanktideCore/Model/Catalog/BotDriveGeometry.hpp"
+#include "ClanktideCore/Model/Combat/BotMaterial.hpp"
 #include "Platform/Graphics/ImageFile.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <numbers>
+
+// Every machine's rig rendered as the arena shows it, written to PNG for a look, and checked against
+// the machine's own 2-D footprint.
 
 using namespace clanktide;
+using platform::graphics::Bitmap;
 
 namespace {
 
+constexpr double pi = std::numbers::pi;
 const std::filesystem::path outputFolder = std::filesystem::path(CLANKTIDE_TEST_OUTPUT) / "rigs";
 
-RigServices at(GraphicsQuality quality)
+void useQuality(GraphicsQuality quality)
 {
     RigServices s = RigServices::standard();
     s.quality = [quality] { return quality; };
-    return s;
+    ModelRig::setServices(s);
 }
+
+// Where a machine-frame ground point lands in a square render of the camera's 156 units.
+struct Projection {
+    int size;
+    double heading;
+    std::pair<double, double> pixel(double x, double y, double height = 0) const
+    {
+        const double c = std::cos(heading), s = std::sin(heading);
+        const double wx = x * c - y * s, wy = x * s + y * c;
+        const double up = (120 * height + 170 * wy) / std::hypot(170.0, 120.0);
+        return {(wx / 78 * 0.5 + 0.5) * size, (up / 78 * 0.5 + 0.5) * size};
+    }
+};
+
+bool inside(const Polygon& polygon, double x, double y)
+{
+    bool in = false;
+    for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        const auto& a = polygon[i];
+        const auto& b = polygon[j];
+        if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) in = !in;
+    }
+    return in;
+}
+
+// The share of the footprint's pixels the silhouette covers.
+double footprintCoverage(const Bitmap& image, BotKind kind, double heading)
+{
+    const PolygonList& hulls = BotMaterial::hulls(kind, BotMaterial::HullSet::body);
+    const double c = std::cos(-heading), s = std::sin(-heading);
+    int inFootprint = 0, covered = 0;
+    for (int py = 0; py < image.height(); ++py)
+        for (int px = 0; px < image.width(); ++px) {
+            // Back from the pixel's centre to the ground, then into the machine frame.
+            const double wx = ((px + 0.5) / image.width() * 2 - 1) * 78;
+            const double wy = ((py + 0.5) / image.height() * 2 - 1) * 78 * std::hypot(170.0, 120.0) / 170;
+            const double x = wx * c - wy * s, y = wx * s + wy * c;
+            bool hit = false;
+            for (const Polygon& hull : hulls)
+                hit |= inside(hull, x, y);
+            if (!hit) continue;
+            ++inFootprint;
+            covered += image.at(px, py).a >= 128;
+        }
+    return inFootprint ? double(covered) / inFootprint : 0;
+}
+
+double luminance(platform::graphics::Pixel p) { return (0.2126 * p.r + 0.7152 * p.g + 0.0722 * p.b) / 255; }
+
+struct Thirds {
+    double left = 0, right = 0, mean = 0;
+};
+
+// The paint's brightness: pixels that go dark when the paint is multiplied by black.
+Thirds paintBrightness(ModelRig& rig, const Bitmap& image)
+{
+    for (const auto& m : rig.paint())
+        m->multiply = glm::vec3(0);
+    rig.damage({"no-such-component"}, 1); // a change of state: the next pose renders
+    rig.pose(rig.model()->euler.y, 0, 0, 0, 0, true);
+    const Bitmap dark = rig.texture()->image();
+    for (const auto& m : rig.paint())
+        m->multiply = glm::vec3(1);
+    rig.damage({}, 1);
+    auto isPaint = [&](int x, int y) {
+        return image.at(x, y).a == 255 && luminance(image.at(x, y)) > luminance(dark.at(x, y)) + 0.05;
+    };
+    int lo = image.width(), hi = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (isPaint(x, y)) lo = std::min(lo, x), hi = std::max(hi, x);
+    const double third = (hi - lo + 1) / 3.0;
+    double sums[3] = {}, all = 0;
+    int counts[3] = {}, n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = lo; x <= hi; ++x) {
+            if (!isPaint(x, y)) continue;
+            const double l = luminance(image.at(x, y));
+            const int part = std::min(2, int((x - lo) / third));
+            sums[part] += l;
+            ++counts[part];
+            all += l;
+            ++n;
+        }
+    return {sums[0] / std::max(counts[0], 1), sums[2] / std::max(counts[2], 1), all / std::max(n, 1)};
+}
+
+int differingPixels(const Bitmap& a, const Bitmap& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += !(a.at(x, y) == b.at(x, y));
+    return n;
+}
+
+Bitmap render(ModelRig& rig, double heading, double phase = 0, double cycle = 0)
+{
+    rig.pose(heading, phase, cycle, 0, 0, true);
+    return rig.texture()->image();
+}
+
+class MachineRigVisual : public testing::Test {
+protected:
+    void SetUp() override { std::filesystem::create_directories(outputFolder); }
+    void TearDown() override { ModelRig::setServices(std::nullopt); }
+};
 
 } // namespace
 
-TEST(MachineRigVisual, EveryMachineRendersToPng)
+TEST_F(MachineRigVisual, EveryMachineMatchesItsFootprint)
 {
-    std::filesystem::create_directories(outputFolder);
-    ModelRig::setServices(at(GraphicsQuality::balanced));
+    useQuality(GraphicsQuality::balanced);
     for (BotKind kind : BotKind::allCases()) {
-        SCOPED_TRACE(std::string(kind.rawValue()));
+        const std::string id(kind.rawValue());
+        SCOPED_TRACE(id);
         auto rig = ModelRig::make(kind, 1.5);
         ASSERT_NE(rig, nullptr);
-        rig->pose(0, 0, 0, 0, 0, true);
-        ASSERT_NE(rig->texture(), nullptr);
-        const auto& image = rig->texture()->image();
-        double sum = 0;
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                auto p = image.at(x, y);
-                if (p.a < 250) continue;
-                sum += (0.2126 * p.r + 0.7152 * p.g + 0.0722 * p.b) / 255;
-                ++count;
-            }
-        std::printf("%s mean %.3f\n", std::string(kind.rawValue()).c_str(), sum / count);
-        platform::graphics::writePng(rig->texture()->image(),
-                                     (outputFolder / (std::string(kind.rawValue()) + ".png")).string());
+        const Bitmap front = render(*rig, 0);
+        platform::graphics::writePng(front, (outputFolder / (id + ".png")).string());
+        EXPECT_GE(footprintCoverage(front, kind, 0), 0.85);
+        const Bitmap turned = render(*rig, pi / 2);
+        EXPECT_GE(footprintCoverage(turned, kind, pi / 2), 0.85)
+            << "the model turns the way the machine does";
+        render(*rig, 0);
+        EXPECT_EQ(front.at(0, 0).a, 0) << "the background stays transparent";
+
+        const Thirds light = paintBrightness(*rig, front);
+        // Flat tops under a directional key read alike from left to right; the band keeps the
+        // paint light enough for a finish's tint and short of white.
+        EXPECT_GT(light.mean, 0.45);
+        EXPECT_LT(light.mean, 0.85);
     }
-    ModelRig::setServices(std::nullopt);
+    useQuality(GraphicsQuality::high);
+    platform::graphics::writePng(render(*ModelRig::make(BotKind::compass, 1.5), 0.4),
+                                 (outputFolder / "compass-high.png").string());
+    platform::graphics::writePng(render(*ModelRig::make(BotKind::sawbridge, 3), 0.4),
+                                 (outputFolder / "sawbridge-garage.png").string());
+}
+
+TEST_F(MachineRigVisual, DetachingAWheelClearsOnlyThatWheel)
+{
+    useQuality(GraphicsQuality::performance);
+    const BotKind kind = BotKind::rivet;
+    auto rig = ModelRig::make(kind, 1.5);
+    const Bitmap whole = render(*rig, 0);
+    const auto& wheel = BotDriveGeometry::of(kind).wheels().front();
+    rig->damage({wheel.id}, 1);
+    const Bitmap without = render(*rig, 0);
+    const Projection projection{whole.width(), 0};
+    const double r = wheel.rollingRadius, margin = 8;
+    auto [x0, y0] = projection.pixel(wheel.center.x - r - margin, wheel.center.y - r - margin);
+    auto [x1, y1] =
+        projection.pixel(wheel.center.x + r + margin, wheel.center.y + r + margin, 2 * r + margin);
+    int cleared = 0, outside = 0;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x) {
+            const bool near = x >= x0 && x <= x1 && y >= y0 && y <= y1;
+            if (!(whole.at(x, y) == without.at(x, y))) outside += !near;
+            cleared += near && whole.at(x, y).a == 255 && without.at(x, y).a == 0;
+        }
+    EXPECT_GT(cleared, 10);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(MachineRigVisual, WeaponsMoveWhereTheDrawingsDo)
+{
+    useQuality(GraphicsQuality::performance);
+    auto spinner = ModelRig::make(BotKind::slagbar, 1.5);
+    const Bitmap rest = render(*spinner, 0, 0), turned = render(*spinner, 0, pi / 3);
+    EXPECT_GT(differingPixels(rest, turned), 200);
+    // The bar turns towards +y, as the drawing's does: after π/3 its end stands where nothing stood.
+    const Projection projection{rest.width(), 0};
+    const auto [ex, ey] = projection.pixel(28 * std::cos(pi / 3), 28 * std::sin(pi / 3), 12.5);
+    EXPECT_EQ(turned.at(int(ex), int(ey)).a, 255);
+    EXPECT_FALSE(rest.at(int(ex), int(ey)) == turned.at(int(ex), int(ey)));
+
+    auto jaws = ModelRig::make(BotKind::mandible, 1.5);
+    EXPECT_GT(differingPixels(render(*jaws, 0, 0, 0), render(*jaws, 0, 0.5, 0.5)), 100);
 }

@@ -1,0 +1,121 @@
+#include "ClanktideCore/Machines/ModelRig.hpp"
+#include "Platform/Storage/Resources.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+// One rig render per quality at the arena's and the garage's sizes (with the GPU's work waited
+// for, split into shadow pass, main pass and resolve), a pose that does not render, and the costs
+// paid once: a model's load and the environment's filtering.
+
+using namespace clanktide;
+using platform::render::Renderer3D;
+using platform::render::RenderSettings3D;
+
+namespace {
+
+void ensureApplication()
+{
+    if (QGuiApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "clanktide-bench";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
+}
+
+void renderAt(benchmark::State& state, GraphicsQuality quality, double units)
+{
+    ensureApplication();
+    RigServices services = RigServices::standard();
+    services.quality = [quality] { return quality; };
+    ModelRig::setServices(services);
+    auto rig = ModelRig::make(BotKind::compass, units);
+    if (!rig) {
+        state.SkipWithError("no rig");
+        return;
+    }
+    rig->pose(0.3, 0, 0, 0, 0, true);
+    RenderSettings3D settings = ModelRig::settingsFor(quality, units);
+    Renderer3D& renderer = Renderer3D::shared();
+    double shadow = 0, main = 0, resolve = 0;
+    double heading = 0;
+    for (auto _ : state) {
+        heading += 0.01;
+        rig->model()->euler.y = float(heading);
+        renderer.renderOnly(rig->scene(), settings, true);
+        shadow += renderer.lastStats().shadowMs;
+        main += renderer.lastStats().mainMs;
+        resolve += renderer.lastStats().resolveMs;
+    }
+    const double n = double(state.iterations());
+    state.counters["shadow_ms"] = shadow / n;
+    state.counters["main_ms"] = main / n;
+    state.counters["resolve_ms"] = resolve / n;
+    state.counters["samples"] = renderer.lastStats().samples;
+    state.counters["triangles"] = double(renderer.lastStats().triangles);
+    state.counters["size"] = settings.pixelSize;
+    ModelRig::setServices(std::nullopt);
+}
+
+void PoseWithoutRender(benchmark::State& state)
+{
+    ensureApplication();
+    RigServices services = RigServices::standard();
+    ModelRig::setServices(services);
+    auto rig = ModelRig::make(BotKind::sawbridge, 1.5);
+    if (!rig) {
+        state.SkipWithError("no rig");
+        return;
+    }
+    rig->pose(0, 0, 0, 0, 0, true);
+    for (auto _ : state)
+        rig->pose(0, 0, 0, 0, 0, false); // same key: posed, not rendered
+    ModelRig::setServices(std::nullopt);
+}
+
+void TemplateLoad(benchmark::State& state)
+{
+    const auto path = platform::storage::findResource("kilnjaw", "glb", "LauncherArt/Rigs");
+    if (!path) {
+        state.SkipWithError("no rig file");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(platform::render::GltfLoader::load(path->string()));
+}
+
+void EnvironmentFilter(benchmark::State& state)
+{
+    const auto path = platform::storage::findResource("LauncherArt/gantry.hdr");
+    if (!path) {
+        state.SkipWithError("no environment");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(platform::render::EnvironmentMap::load(path->string()));
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(renderAt, arena_performance, GraphicsQuality::performance, 1.5)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
+BENCHMARK_CAPTURE(renderAt, arena_balanced, GraphicsQuality::balanced, 1.5)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
+BENCHMARK_CAPTURE(renderAt, arena_high, GraphicsQuality::high, 1.5)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
+BENCHMARK_CAPTURE(renderAt, garage_performance, GraphicsQuality::performance, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
+BENCHMARK_CAPTURE(renderAt, garage_balanced, GraphicsQuality::balanced, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
+BENCHMARK_CAPTURE(renderAt, garage_high, GraphicsQuality::high, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
+BENCHMARK(PoseWithoutRender)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TemplateLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(EnvironmentFilter)->Unit(benchmark::kMillisecond)->Iterations(3);
