@@ -1,6 +1,7 @@
 #include "Clanktide/App/ArenaSceneBridge.hpp"
 
 #include "ClanktideCore/Match/ArenaScene.hpp"
+#include "ClanktideCore/Match/MatchInput.hpp"
 
 namespace clanktide {
 
@@ -73,12 +74,11 @@ void ArenaSceneBridge::applyVerifiedFinish(std::optional<std::string> finishID)
 
 bool ArenaSceneBridge::forwardKeyEvent(const KeyEvent& event, bool down)
 {
-    // Ctrl chords are the menus' (Ctrl+L, Ctrl+Q): they go on up.
-    if (event.modifierFlags & commandModifier) return false;
-    if (down)
-        scene_->handleKeyDown(event);
-    else
-        scene_->handleKeyUp(event);
+    // Ctrl chords are the menus' (Ctrl+L, Ctrl+Q): they go on up. Modifier keys themselves and
+    // everything else are the scene's.
+    const bool modifierKey = modifierBit(event.keyCode) != 0;
+    if (!modifierKey && (event.modifierFlags & commandModifier)) return false;
+    clanktide::forwardKeyEvent(*scene_, event, down);
     return true;
 }
 
