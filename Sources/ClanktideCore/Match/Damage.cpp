@@ -6,6 +6,7 @@
 #include "ClanktideCore/Machines/FactoryArmor.hpp"
 #include "ClanktideCore/Match/ArenaScene.hpp"
 #include "ClanktideCore/Match/HUDSnapshotBuilder.hpp"
+#include "ClanktideCore/Match/MatchInput.hpp"
 #include "ClanktideCore/Match/MatchOutcome.hpp"
 #include "ClanktideCore/Match/PresentationFeeds.hpp"
 #include "ClanktideCore/Match/WeaponCycle.hpp"
@@ -48,19 +49,6 @@ Point localPoint(Point point, const WeaponPose& pose)
     double x = point.x - pose.origin.x, y = point.y - pose.origin.y;
     double c = std::cos(pose.heading), s = std::sin(pose.heading);
     return {(x * c + y * s) / pose.scale, (y * c - x * s) / pose.scale};
-}
-
-// Releases the player's latched weapon after a heavy hit; the HUD then asks for Space again.
-void interruptPlayerPrimary(Match& m)
-{
-    MatchState::Input& input = m.state.input;
-    if (!input.primaryLatched) return;
-    input.primaryLatched = false;
-    input.primaryInterrupted = true;
-    input.pendingStrike = false;
-    BotNode& player = m.player();
-    player.attacking = false;
-    if (player.kind().continuousSpinner()) player.attackCharge *= 0.35;
 }
 
 // A component's zone outlines in the machine's frame (the flame nozzle for a port).
