@@ -4,6 +4,7 @@
 #include "ClanktideCore/Arena/ArenaSound.hpp"
 #include "ClanktideCore/Machines/BotNode.hpp"
 #include "ClanktideCore/Machines/FactoryArmor.hpp"
+#include "ClanktideCore/Match/AcceptedMotion.hpp"
 #include "ClanktideCore/Match/ArenaScene.hpp"
 #include "ClanktideCore/Match/HUDSnapshotBuilder.hpp"
 #include "ClanktideCore/Match/MatchInput.hpp"
@@ -79,11 +80,6 @@ PolygonList componentOutlines(BotKind kind, const BotDamageComponent& component)
 }
 
 } // namespace
-
-WeaponPose currentPose(const BotNode& bot)
-{
-    return {bot.kind(), bot.position(), bot.zRotation(), bot.weaponAngle, bot.weaponIsLive(), bot.detail()};
-}
 
 std::optional<BotPartMaterial> componentRecordMaterial(const BotNode& bot,
                                                        const BotDamageComponent* component)

@@ -22,8 +22,6 @@ void flushComponentDamage(Match& m);
 // Armour-panel wear after the machine's HP fell from `before`; `point` in world coordinates.
 void decorateDamage(Match& m, CombatantSlot slot, double before, platform::geometry::Point point);
 
-// The machine's pose as its node stands now.
-WeaponPose currentPose(const BotNode& bot);
 // The material a damage record shows for a component: rubber for a wheel, else its blueprint
 // part's; none when neither is found.
 std::optional<BotPartMaterial> componentRecordMaterial(const BotNode& bot,
