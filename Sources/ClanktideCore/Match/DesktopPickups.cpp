@@ -27,6 +27,12 @@ double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 bool touches(const Match& m, CombatantSlot slot, const PolygonList& footprint)
 {
     const BotNode& bot = m.bot(slot);
+    // Broad phase: a machine farther than its fresh targets' reach plus the footprint's half
+    // diagonal cannot touch it, and posing every target each slice is the costly part.
+    const Point centre{(footprint[0][0].x + footprint[0][2].x) / 2,
+                       (footprint[0][0].y + footprint[0][2].y) / 2};
+    const double reach = ComponentMaterial::freshRadius(bot.kind()) * bot.detail() + std::hypot(13.0, 17.0);
+    if (distance(bot.position(), centre) > reach + 1e-6) return false;
     const WeaponPose pose{bot.kind(),      bot.position(),     bot.zRotation(),
                           bot.weaponAngle, bot.weaponIsLive(), bot.detail()};
     PolygonList targets;
