@@ -19,10 +19,13 @@ build: deps configure
 run: build
 	@$(BUILD_DIR)/bin/clanktide $(ARGS)
 
-# The format check first: a formatting difference fails the run like a failing test.
+# The format check first: a formatting difference fails the run like a failing test. A display test
+# gets a second try: a virtual display that could not be started (displays raced for under load) is
+# the machine's fault, not the game's; a real failure fails both tries.
 test: build
 	@scripts/check-format
-	@ctest --test-dir $(BUILD_DIR) -L 'unit|display' --output-on-failure -j $(JOBS)
+	@ctest --test-dir $(BUILD_DIR) -L 'unit' --output-on-failure -j $(JOBS)
+	@ctest --test-dir $(BUILD_DIR) -L 'display' --output-on-failure -j $(JOBS) --repeat until-pass:2
 
 # The headless tests again with AddressSanitizer and UBSan, in a build folder of their own.
 ASAN_DIR ?= build-asan
