@@ -281,7 +281,7 @@ void BM_GarageTreeResize(benchmark::State& state)
         big = !big;
         double w = big ? 1280 : 1100, h = big ? 800 : 688;
         garage->setFrame({0, 0, w, h});
-        canvas->setBounds({0, 0, 1280, 800}); // the design space, scaled to the frame
+        canvas->setBounds({0, 0, 1280, 800}); // the garage's 1280 × 800 layout space, scaled to the frame
         window.display();
         cpu.push_back(window.lastFrameStats().cpuMilliseconds);
     }
