@@ -1,4 +1,5 @@
 #include "ClanktideCore/Arena/FurnitureStage.hpp"
+#include "Support/AllocationCounter.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -7,23 +8,6 @@
 #include <numbers>
 
 using namespace clanktide;
-
-// Every allocation of the process is counted, so a benchmark can report what its loop allocates.
-namespace {
-std::size_t allocations = 0;
-}
-
-// The replaced pair is malloc and free throughout; the compiler sees only one side when it inlines.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -68,14 +52,15 @@ template <bool callerLists> void FurnitureFightSlice(benchmark::State& state)
             points += comb->cuttingMaterial().size() + comb->solidMaterial()[0].size();
     };
     run(); // the caller's lists reach their size
-    const std::size_t before = allocations;
+    const std::size_t before = test_support::allocationCount();
     std::size_t slices = 0;
     for (auto _ : state) {
         run();
         ++slices;
     }
     benchmark::DoNotOptimize(points);
-    state.counters["allocations_per_slice"] = double(allocations - before) / double(slices);
+    state.counters["allocations_per_slice"] =
+        double(test_support::allocationCount() - before) / double(slices);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "ClanktideCore/Machines/GraphicsQuality.hpp"
 #include "ClanktideCore/Model/Damage/BotDamageGeometry.hpp"
 #include "Platform/Storage/UserDefaults.hpp"
+#include "Support/AllocationCounter.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -14,23 +15,6 @@
 
 using namespace clanktide;
 using platform::geometry::Point;
-
-// Every allocation of the process is counted, so a benchmark can report what its loop allocates.
-namespace {
-std::size_t allocations = 0;
-}
-
-// The replaced pair is malloc and free throughout; the compiler sees only one side when it inlines.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -118,11 +102,11 @@ void PairSlice(benchmark::State& state)
     };
     for (int i = 0; i < 240; ++i)
         run();
-    const std::size_t before = allocations;
+    const std::size_t before = test_support::allocationCount();
     for (auto _ : state)
         run();
     state.counters["allocs_per_slice"] =
-        benchmark::Counter(double(allocations - before) / double(state.iterations()));
+        benchmark::Counter(double(test_support::allocationCount() - before) / double(state.iterations()));
 }
 BENCHMARK(PairSlice)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -139,7 +123,7 @@ void OneMachine(benchmark::State& state)
     node->attacking = true;
     node->applyMechanics(s, 1);
     double h = 0;
-    const std::size_t before = allocations;
+    const std::size_t before = test_support::allocationCount();
     for (auto _ : state) {
         switch (part) {
         case 0:
@@ -155,7 +139,8 @@ void OneMachine(benchmark::State& state)
             node->advance(slice);
         }
     }
-    state.counters["allocs"] = benchmark::Counter(double(allocations - before) / double(state.iterations()));
+    state.counters["allocs"] =
+        benchmark::Counter(double(test_support::allocationCount() - before) / double(state.iterations()));
 }
 BENCHMARK(OneMachine)->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
 

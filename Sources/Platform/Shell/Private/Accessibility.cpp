@@ -85,23 +85,9 @@ QRect screenRect(const View& view)
     return {topLeft, QSize(int(std::lround(r.width())), int(std::lround(r.height())))};
 }
 
-class ViewInterface : public QAccessibleInterface, public QAccessibleActionInterface {
+// The navigation both interfaces share: their children are the views `childViews` names.
+class ViewChildren : public QAccessibleInterface {
 public:
-    explicit ViewInterface(View& view) : view_(view.weak_from_this()), raw_(&view) {}
-
-    View* view() const
-    {
-        auto held = view_.lock();
-        return held.get() == raw_ ? raw_ : nullptr;
-    }
-
-    bool isValid() const override { return view() && view()->window(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override
-    {
-        return view() && view()->window() ? &view()->window()->native() : nullptr;
-    }
-    QAccessibleInterface* parent() const override { return view() ? parentOf(*view()) : nullptr; }
     QAccessibleInterface* child(int index) const override
     {
         std::vector<View*> children = childViews();
@@ -122,6 +108,28 @@ public:
             if (screenRect(*child).contains(x, y)) return interfaceFor(*child);
         return nullptr;
     }
+
+protected:
+    virtual std::vector<View*> childViews() const = 0;
+};
+
+class ViewInterface : public ViewChildren, public QAccessibleActionInterface {
+public:
+    explicit ViewInterface(View& view) : view_(view.weak_from_this()), raw_(&view) {}
+
+    View* view() const
+    {
+        auto held = view_.lock();
+        return held.get() == raw_ ? raw_ : nullptr;
+    }
+
+    bool isValid() const override { return view() && view()->window(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override
+    {
+        return view() && view()->window() ? &view()->window()->native() : nullptr;
+    }
+    QAccessibleInterface* parent() const override { return view() ? parentOf(*view()) : nullptr; }
     QString text(QAccessible::Text t) const override
     {
         if (!view()) return {};
@@ -182,7 +190,7 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    std::vector<View*> childViews() const
+    std::vector<View*> childViews() const override
     {
         std::vector<View*> out;
         if (View* v = view()) collectChildren(*v, out);
@@ -193,7 +201,7 @@ private:
     View* raw_;
 };
 
-class WindowInterface : public QAccessibleInterface {
+class WindowInterface : public ViewChildren {
 public:
     explicit WindowInterface(Window::Native& native) : native_(&native) {}
 
@@ -201,26 +209,6 @@ public:
     QObject* object() const override { return native_; }
     QWindow* window() const override { return native_; }
     QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(qApp); }
-    QAccessibleInterface* child(int index) const override
-    {
-        std::vector<View*> children = childViews();
-        if (index < 0 || size_t(index) >= children.size()) return nullptr;
-        return interfaceFor(*children[size_t(index)]);
-    }
-    int childCount() const override { return int(childViews().size()); }
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        std::vector<View*> children = childViews();
-        for (size_t i = 0; i < children.size(); ++i)
-            if (interfaceFor(*children[i]) == child) return int(i);
-        return -1;
-    }
-    QAccessibleInterface* childAt(int x, int y) const override
-    {
-        for (View* child : childViews())
-            if (screenRect(*child).contains(x, y)) return interfaceFor(*child);
-        return nullptr;
-    }
     QString text(QAccessible::Text t) const override
     {
         return t == QAccessible::Name ? QString::fromStdString(native_->owner.title()) : QString();
@@ -237,7 +225,7 @@ public:
     }
 
 private:
-    std::vector<View*> childViews() const
+    std::vector<View*> childViews() const override
     {
         std::vector<View*> out;
         auto& root = native_->owner.contentView();
