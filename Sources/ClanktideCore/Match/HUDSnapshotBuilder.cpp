@@ -1,5 +1,6 @@
 #include "ClanktideCore/Match/HUDSnapshotBuilder.hpp"
 
+#include "ClanktideCore/Match/SpecialGear.hpp"
 #include "ClanktideCore/Model/Catalog/BotBlueprint.hpp"
 #include "ClanktideCore/Model/Damage/BotDamageGeometry.hpp"
 
@@ -102,8 +103,11 @@ HUDSnapshot hudSnapshot(const Match& m)
         lifecycle.result, lifecycle.finishReason, hudSystems(s.combatants.systems[0]),
         hudSystems(s.combatants.systems[1]), s.combat.hudMechanicsEvents);
     // The live gear effects are not kept by the match yet: the line is the cooldown's.
-    snapshot.specialStatus = specialStatus(player.kind().gear(), m.condition(CombatantSlot::player).ready,
-                                           s.match.simTime, std::nullopt);
+    std::optional<PlayerGearLine> live;
+    if (const GearEffect* effect = firstGearEffect(m, CombatantSlot::player))
+        live = PlayerGearLine{effect->gear, effect->remaining, effect->cut, effect->attached};
+    snapshot.specialStatus =
+        specialStatus(player.kind().gear(), m.condition(CombatantSlot::player).ready, s.match.simTime, live);
     snapshot.playerCondition = playerCondition(m);
     snapshot.opponentCondition = m.condition(CombatantSlot::opponent).label(s.match.simTime);
     return snapshot;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClanktideCore/Match/FramePerformance.hpp"
+#include "ClanktideCore/Match/GearEffect.hpp"
 #include "ClanktideCore/Match/MatchLifecycle.hpp"
 #include "ClanktideCore/Model/Combat/BlockingDebris.hpp"
 #include "ClanktideCore/Model/Combat/FlameSnapshot.hpp"
@@ -102,6 +103,8 @@ struct MatchState {
         std::vector<HUDMechanicsEvent> hudMechanicsEvents;
         std::uint64_t hudEventID = 0;
         std::vector<std::vector<platform::geometry::Point>> fixedShotObstacles;
+        // The live special-gear effects, in firing order.
+        std::vector<GearEffect> activeGear;
     };
 
     struct Input {

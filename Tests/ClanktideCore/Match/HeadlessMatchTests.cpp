@@ -53,6 +53,8 @@ TEST(HeadlessMatch, StartsABoutWithItsCountdownAndWarmsUp)
 TEST(HeadlessMatch, RunsToTheTimeLimitWithoutHanging)
 {
     HeadlessMatch run;
+    // The rival holds its special gear, so only the clock decides.
+    run.match().state.match.aiSpecialReadyAt = 1e9;
     auto result = run.runToResult(1.0 / 30, 10000);
     EXPECT_FALSE(result.hung);
     EXPECT_EQ(result.title, "DRAW");

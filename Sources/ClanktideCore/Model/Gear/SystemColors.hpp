@@ -16,7 +16,12 @@ constexpr Color yellow = Color::rgb8(255, 204, 0);
 constexpr Color mint = Color::rgb8(0, 199, 190);
 constexpr Color blue = Color::rgb8(0, 122, 255);
 constexpr Color green = Color::rgb8(52, 199, 89);
-// Pure yellow, kept apart from the warmer accent yellow above.
+// The plain named colours, kept apart from the accents above: gear art and effects use them.
 constexpr Color plainYellow = Color::rgb(1, 1, 0);
+constexpr Color plainRed = Color::rgb(1, 0, 0);
+constexpr Color plainOrange = Color::rgb(1, 0.5, 0);
+constexpr Color plainPurple = Color::rgb(0.5, 0, 0.5);
+constexpr Color lightGray = Color::grey(2.0 / 3);
+constexpr Color darkGray = Color::grey(1.0 / 3);
 
 } // namespace clanktide::SystemColors
