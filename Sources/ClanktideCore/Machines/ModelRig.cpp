@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <numbers>
 #include <set>
 #include <unordered_map>
@@ -66,28 +67,37 @@ std::string ModelRig::componentNodeName(std::string id)
     return id;
 }
 
-RigServices RigServices::standard()
+RigServices RigServices::standard(const std::optional<std::filesystem::path>& artFolder)
 {
     RigServices s;
-    s.templateSource = [](BotKind kind) -> std::optional<platform::render::Model3D> {
-        auto path = platform::storage::findResource(kind.rawValue(), "glb", "LauncherArt/Rigs");
+    s.templateSource = [artFolder](BotKind kind) -> std::optional<platform::render::Model3D> {
+        std::optional<std::filesystem::path> path;
+        if (!artFolder)
+            path = platform::storage::findResource(kind.rawValue(), "glb", "LauncherArt/Rigs");
+        else if (auto file = *artFolder / "Rigs" / (std::string(kind.rawValue()) + ".glb"); exists(file))
+            path = file;
         if (!path) return std::nullopt;
         return platform::render::GltfLoader::load(path->string());
     };
-    s.environment = []() -> std::shared_ptr<const platform::render::EnvironmentMap> {
-        // One environment for the process, missing or not.
-        static const std::shared_ptr<const platform::render::EnvironmentMap> map = [] {
-            std::shared_ptr<const platform::render::EnvironmentMap> loaded;
-            if (auto path = platform::storage::findResource("LauncherArt/gantry.hdr")) {
-                try {
-                    loaded = platform::render::EnvironmentMap::load(path->string());
-                } catch (const platform::render::EnvironmentError& error) {
-                    writeSystemLog(std::string("machine rigs: no environment light: ") + error.what());
-                }
+    s.environment = [artFolder]() -> std::shared_ptr<const platform::render::EnvironmentMap> {
+        // One environment for each source, missing or not: the pre-filter is not cheap.
+        static std::map<std::string, std::shared_ptr<const platform::render::EnvironmentMap>> maps;
+        const std::string key = artFolder ? artFolder->string() : std::string();
+        if (auto found = maps.find(key); found != maps.end()) return found->second;
+        std::optional<std::filesystem::path> path;
+        if (!artFolder)
+            path = platform::storage::findResource("LauncherArt/gantry.hdr");
+        else if (exists(*artFolder / "gantry.hdr"))
+            path = *artFolder / "gantry.hdr";
+        std::shared_ptr<const platform::render::EnvironmentMap> loaded;
+        if (path) {
+            try {
+                loaded = platform::render::EnvironmentMap::load(path->string());
+            } catch (const platform::render::EnvironmentError& error) {
+                writeSystemLog(std::string("machine rigs: no environment light: ") + error.what());
             }
-            return loaded;
-        }();
-        return map;
+        }
+        return maps[key] = loaded;
     };
     s.render = [](const platform::render::Scene3D& scene, const platform::render::RenderSettings3D& settings)
         -> std::shared_ptr<const platform::scene::Texture> {

@@ -8,6 +8,7 @@
 #include "Platform/Render3D/Scene3D.hpp"
 #include "Platform/Scene/Texture.hpp"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,8 +32,10 @@ struct RigServices {
     // Whether anything can be rendered at all (a GPU context can be made).
     std::function<bool()> available;
 
-    // The game's own: files from the resources, the shared 3-D pass, the saved setting.
-    static RigServices standard();
+    // The game's own: files from the resources, the shared 3-D pass, the saved setting. With a folder,
+    // the rigs and the environment come from that launcher-art folder instead (the generator's full
+    // output, which holds rigs the game does not ship).
+    static RigServices standard(const std::optional<std::filesystem::path>& artFolder = std::nullopt);
 };
 
 } // namespace clanktide

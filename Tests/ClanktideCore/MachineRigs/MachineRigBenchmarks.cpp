@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+
 #include <QGuiApplication>
 
 // One rig render per quality at the arena's and the garage's sizes (with the GPU's work waited
@@ -27,7 +29,7 @@ void ensureApplication()
 void renderAt(benchmark::State& state, GraphicsQuality quality, double units)
 {
     ensureApplication();
-    RigServices services = RigServices::standard();
+    RigServices services = RigServices::standard(CLANKTIDE_RIG_WORKSHOP);
     services.quality = [quality] { return quality; };
     ModelRig::setServices(services);
     auto rig = ModelRig::make(BotKind::compass, units);
@@ -61,7 +63,7 @@ void renderAt(benchmark::State& state, GraphicsQuality quality, double units)
 void PoseWithoutRender(benchmark::State& state)
 {
     ensureApplication();
-    RigServices services = RigServices::standard();
+    RigServices services = RigServices::standard(CLANKTIDE_RIG_WORKSHOP);
     ModelRig::setServices(services);
     auto rig = ModelRig::make(BotKind::sawbridge, 1.5);
     if (!rig) {
@@ -76,7 +78,7 @@ void PoseWithoutRender(benchmark::State& state)
 
 void TemplateLoad(benchmark::State& state)
 {
-    const auto path = platform::storage::findResource("kilnjaw", "glb", "LauncherArt/Rigs");
+    const auto path = std::optional(std::filesystem::path(CLANKTIDE_RIG_WORKSHOP) / "Rigs/kilnjaw.glb");
     if (!path) {
         state.SkipWithError("no rig file");
         return;
@@ -87,7 +89,7 @@ void TemplateLoad(benchmark::State& state)
 
 void EnvironmentFilter(benchmark::State& state)
 {
-    const auto path = platform::storage::findResource("LauncherArt/gantry.hdr");
+    const auto path = std::optional(std::filesystem::path(CLANKTIDE_RIG_WORKSHOP) / "gantry.hdr");
     if (!path) {
         state.SkipWithError("no environment");
         return;

@@ -22,7 +22,7 @@ const std::filesystem::path outputFolder = std::filesystem::path(CLANKTIDE_TEST_
 
 void useQuality(GraphicsQuality quality)
 {
-    RigServices s = RigServices::standard();
+    RigServices s = RigServices::standard(CLANKTIDE_RIG_WORKSHOP);
     s.quality = [quality] { return quality; };
     ModelRig::setServices(s);
 }
