@@ -9,6 +9,7 @@
 #include "ClanktideCore/Match/SceneLayout.hpp"
 #include "ClanktideCore/Match/SpecialGear.hpp"
 #include "ClanktideCore/Match/WeaponCycle.hpp"
+#include "ClanktideCore/Model/Combat/Combat.hpp"
 #include "ClanktideCore/Model/Gear/DesktopPickup.hpp"
 #include "ClanktideCore/Model/Hazards/FloorSawGeometry.hpp"
 
@@ -20,8 +21,6 @@ using platform::geometry::Vector;
 using platform::scene::NodePtr;
 
 namespace {
-
-constexpr double hammerCycleSeconds = 1.65;
 
 void showFloorSaws(Match& m)
 {
@@ -248,7 +247,9 @@ void resetSim(Match& m, bool countdown)
     const double count = double(n.hammers.size());
     for (std::size_t i = 0; i < n.hammers.size(); ++i)
         n.hammers[i]->apply(
-            countdown ? 0 : std::fmod(double(i) * hammerCycleSeconds / count, hammerCycleSeconds), 0);
+            countdown ? 0
+                      : std::fmod(double(i) * Combat::hammerCycleSeconds / count, Combat::hammerCycleSeconds),
+            0);
     for (auto& screw : n.screws)
         screw->apply(0);
 

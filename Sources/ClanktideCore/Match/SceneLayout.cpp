@@ -6,6 +6,7 @@
 #include "ClanktideCore/Match/PresentationFeeds.hpp"
 #include "ClanktideCore/Match/SceneHUD.hpp"
 #include "ClanktideCore/Match/WeaponCycle.hpp"
+#include "ClanktideCore/Model/Combat/Combat.hpp"
 #include "ClanktideCore/Model/Geometry/ArenaProjection.hpp"
 #include "ClanktideCore/Model/Geometry/ContactGeometry.hpp"
 #include "ClanktideCore/Model/Hazards/HazardLayout.hpp"
@@ -22,7 +23,6 @@ using platform::geometry::Point;
 using platform::geometry::Rect;
 using platform::geometry::Size;
 
-constexpr double hammerCycle = 1.65;
 constexpr double pickupInset = 48;
 
 Polygon corners(Rect r)
@@ -61,7 +61,8 @@ void layoutFurniture(Match& m, Size world, Rect field)
         n.hammers[i]->layout(anchors[i].pivot, anchors[i].heading);
         // Staggered across the cycle, as they were before the resize.
         const double phase =
-            std::fmod(s.hazards.hammerTime + double(i) * hammerCycle / double(hammers), hammerCycle);
+            std::fmod(s.hazards.hammerTime + double(i) * Combat::hammerCycleSeconds / double(hammers),
+                      Combat::hammerCycleSeconds);
         n.hammers[i]->apply(phase, s.match.simTime);
     }
     const auto screws = HazardLayout::screwCenters(world);
