@@ -1,6 +1,7 @@
 #include "ClanktideCore/Match/ArenaScene.hpp"
 
 #include "ClanktideCore/Match/AcceptedMotion.hpp"
+#include "ClanktideCore/Match/CheckpointStaging.hpp"
 #include "ClanktideCore/Match/Flames.hpp"
 #include "ClanktideCore/Match/FrameLoop.hpp"
 #include "ClanktideCore/Match/HUDSnapshotBuilder.hpp"
@@ -265,6 +266,10 @@ void ArenaScene::handleFocusLoss(bool preservingCheckpoint)
 void ArenaScene::clearInputAndPause() { clanktide::clearInputAndPause(match_); }
 void ArenaScene::cancelPendingPresentation() { cancelPresentation(match_); }
 void ArenaScene::clearCheckpointInput() { clanktide::clearCheckpointInput(match_); }
+void ArenaScene::prepareVisualCheckpoint(std::string_view state)
+{
+    clanktide::prepareVisualCheckpoint(match_, state);
+}
 void ArenaScene::presentationDidHide() { clanktide::presentationDidHide(match_); }
 void ArenaScene::presentationDidShow() { clanktide::presentationDidShow(match_); }
 

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace clanktide {
 
@@ -106,6 +107,8 @@ public:
     void clearInputAndPause();
     void cancelPendingPresentation();
     void clearCheckpointInput();
+    // A checkpoint state's frozen picture; see CheckpointStaging.
+    void prepareVisualCheckpoint(std::string_view state);
     void presentationDidHide();
     void presentationDidShow();
 

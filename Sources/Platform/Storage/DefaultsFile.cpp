@@ -1,5 +1,7 @@
 #include "Platform/Storage/DefaultsFile.hpp"
 
+#include "Platform/Storage/AtomicFile.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -47,26 +50,6 @@ bool readAll(const fs::path& path, std::size_t limit, std::string& text)
     }
     ::close(fd);
     return true;
-}
-
-bool writeAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
-void syncFolder(const fs::path& folder)
-{
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 using Document = DefaultsFile::Document;
@@ -270,24 +253,12 @@ void DefaultsFile::persist()
     fs::create_directories(folder.parent_path(), ignored);
     ::mkdir(folder.c_str(), 0700);
 
-    const std::string text = fileText(document_);
-    std::string temporary = path_.string() + ".tmp-XXXXXX";
-    // mkstemp creates the file readable and writable by its owner only.
-    int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        warn(path_, "cannot write", std::strerror(errno));
+    try {
+        writeFileAtomically(path_, fileText(document_), 0600);
+    } catch (const std::system_error& error) {
+        warn(path_, "cannot write", error.code().message().c_str());
         return;
     }
-    bool written = writeAll(fd, text) && ::fsync(fd) == 0;
-    int error = errno;
-    written = ::close(fd) == 0 && written;
-    if (!written || ::rename(temporary.c_str(), path_.c_str()) != 0) {
-        if (written) error = errno;
-        ::unlink(temporary.c_str());
-        warn(path_, "cannot write", std::strerror(error));
-        return;
-    }
-    syncFolder(folder);
     stamp_ = stampOnDisk();
 }
 
