@@ -195,4 +195,26 @@ graphics::Bitmap RenderTarget::readBack() const
     return bitmap;
 }
 
+graphics::BitmapView RenderTarget::readBack(std::span<std::uint8_t> bytes, std::size_t rowBytes) const
+{
+    const std::size_t tight = std::size_t(width_) * 4;
+    if (rowBytes < tight || rowBytes % 4 != 0 || bytes.size() < rowBytes * std::size_t(height_))
+        throw GpuError(GpuErrorCode::readBackFailed, "the read-back rows do not fit the target");
+    auto& context = GpuContext::shared();
+    context.makeCurrent();
+    if (!framebuffer_.isLive()) throw GpuError(GpuErrorCode::readBackFailed, "the target's context was lost");
+    resolve();
+    auto& f = gl::functions();
+    while (f.glGetError() != GL_NO_ERROR) {
+    }
+    f.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.name());
+    f.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    f.glPixelStorei(GL_PACK_ROW_LENGTH, GLint(rowBytes / 4));
+    f.glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    f.glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    if (GLenum error = f.glGetError(); error != GL_NO_ERROR)
+        throw GpuError(GpuErrorCode::readBackFailed, "GL error " + std::to_string(error));
+    return {bytes.data(), width_, height_, rowBytes};
+}
+
 } // namespace platform::gpu

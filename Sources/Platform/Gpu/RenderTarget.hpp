@@ -5,6 +5,9 @@
 #include "Platform/Gpu/GpuObject.hpp"
 #include "Platform/Graphics/Bitmap.hpp"
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <utility>
 
 namespace platform::gpu {
@@ -53,6 +56,9 @@ public:
     // The pixels, premultiplied, row 0 the bottom row; resolves first. Throws
     // GpuError(readBackFailed).
     graphics::Bitmap readBack() const;
+    // The same into the caller's memory with rows `rowBytes` apart (a multiple of 4, at least 4 ×
+    // width; `bytes` holds height rows). Throws GpuError(readBackFailed), also for a bad layout.
+    graphics::BitmapView readBack(std::span<std::uint8_t> bytes, std::size_t rowBytes) const;
 
     // What a renderer draws into.
     Framebuffer framebuffer() const

@@ -63,4 +63,19 @@ private:
     std::vector<Pixel> pixels_;
 };
 
+// Pixels held elsewhere in the bitmap's layout (RGBA8 premultiplied, row 0 the bottom), rows
+// `rowBytes` apart (at least 4 × width), borrowed without a copy.
+struct BitmapView {
+    const std::uint8_t* bytes = nullptr;
+    int width = 0;
+    int height = 0;
+    std::size_t rowBytes = 0;
+
+    bool isEmpty() const { return !bytes || width <= 0 || height <= 0; }
+    const Pixel& at(int x, int y) const
+    {
+        return *reinterpret_cast<const Pixel*>(bytes + std::size_t(y) * rowBytes + std::size_t(x) * 4);
+    }
+};
+
 } // namespace platform::graphics

@@ -592,6 +592,22 @@ void Canvas::drawImage(const Bitmap& image, Rect source, Rect destination)
     });
 }
 
+void Canvas::drawImage(const BitmapView& image, Rect destination)
+{
+    if (image.isEmpty() || destination.isEmpty()) return;
+    const State& st = impl_->state();
+    QImage view(image.bytes, image.width, image.height, qsizetype(image.rowBytes),
+                QImage::Format_RGBA8888_Premultiplied);
+    QRectF to(destination.minX(), destination.minY(), destination.width(), destination.height());
+    impl_->draw([&](QPainter& p) {
+        if (st.flipped) {
+            p.translate(0, to.top() + to.bottom());
+            p.scale(1, -1);
+        }
+        p.drawImage(to, view);
+    });
+}
+
 void Canvas::beginTransparencyLayer()
 {
     save();

@@ -96,6 +96,8 @@ public:
     void drawImage(const Bitmap& image, geometry::Rect destination);
     // The pixel rectangle `source` (y-up) of the image into `destination`.
     void drawImage(const Bitmap& image, geometry::Rect source, geometry::Rect destination);
+    // Borrowed pixels scaled into the rectangle, read in place (no copy, rows as they are spaced).
+    void drawImage(const BitmapView& image, geometry::Rect destination);
 
     // Until the matching end, drawing goes to a fresh transparent layer with alpha 1, normal
     // blending and no shadow; the end composites it with the state of the begin.

@@ -46,6 +46,9 @@ public:
     bool needsSceneDraw() const { return drawRequested_; }
     void sceneDrawn() { drawRequested_ = false; }
 
+    // The view's type name as diagnostics report it.
+    virtual const char* viewClassName() const { return "SceneView"; }
+
     bool acceptsFirstResponder() const override { return acceptsKeys_; }
     void setAcceptsFirstResponder(bool accepts) { acceptsKeys_ = accepts; }
     bool drawsContent() const override { return false; }

@@ -168,6 +168,21 @@ bool View::isHiddenOrHasHiddenAncestor() const
     return false;
 }
 
+geometry::Rect View::visibleRect() const
+{
+    // Views only translate and scale, so a rectangle maps to a rectangle both ways.
+    AffineTransform toAncestor = AffineTransform::identity();
+    Rect shown = bounds_;
+    for (const View* v = this; v->superview_; v = v->superview_) {
+        shown = v->transformToSuperview().apply(shown);
+        toAncestor = toAncestor.concatenating(v->transformToSuperview());
+        const View* up = v->superview_;
+        if (up->masksToBounds_ || !up->superview_) shown = shown.intersection(up->bounds_);
+        if (shown.isNull()) return Rect::null();
+    }
+    return toAncestor.inverted().apply(shown).intersection(bounds_);
+}
+
 void View::setAlpha(double alpha)
 {
     if (!std::isfinite(alpha)) alpha = 1;

@@ -174,6 +174,14 @@ public:
     const LayerShadow& shadow() const { return shadow_; }
     void setShadow(const LayerShadow& shadow);
 
+    // The subtree as the window composites it, scene views left transparent, rendered offscreen
+    // at `scale` pixels per point over the view's frame size (row 0 the bottom); the game's own
+    // drawing, also for a view in a window that is not on screen. Empty for an unusable frame.
+    graphics::Bitmap cacheDisplay(double scale);
+    // The part of the bounds that ancestors clipping to their bounds (and the root) leave showing,
+    // in the view's coordinates; null when nothing shows.
+    geometry::Rect visibleRect() const;
+
     // --- Conversion ------------------------------------------------------------------------
     // `other` null means the window (its content, y-up points).
     geometry::Point convertPoint(geometry::Point p, const View* from) const;

@@ -63,6 +63,20 @@ void LayerTree::update(View& root, Size pixels, double scale, const View* focusR
     visit(root, root.transformToSuperview().concatenating(AffineTransform::scale(scale_, scale_)), window, 1);
 }
 
+void LayerTree::updateSubtree(View& root, Size pixels, double scale)
+{
+    records_.clear();
+    stats_ = {};
+    scale_ = scale > 0 && std::isfinite(scale) ? scale : 1;
+    focusRingView_ = nullptr;
+    const Rect frame = root.frame();
+    visit(root,
+          root.transformToSuperview()
+              .concatenating(AffineTransform::translation(-frame.minX(), -frame.minY()))
+              .concatenating(AffineTransform::scale(scale_, scale_)),
+          Rect(0, 0, pixels.width, pixels.height), 1);
+}
+
 void LayerTree::visit(View& view, const AffineTransform& toPixels, Rect clip, double alpha)
 {
     if (view.isHidden() || !usable(view)) return;

@@ -36,6 +36,8 @@ class LayerTree {
 public:
     // `pixels` is the window's size in pixels, `scale` its pixels per point.
     void update(View& root, geometry::Size pixels, double scale, const View* focusRingView);
+    // One view's subtree alone, its frame filling `pixels` (its position in the window left out).
+    void updateSubtree(View& root, geometry::Size pixels, double scale);
     const std::vector<LayerRecord>& records() const { return records_; }
     const LayerTreeStats& stats() const { return stats_; }
 
