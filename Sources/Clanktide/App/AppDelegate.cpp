@@ -114,6 +114,8 @@ AppDelegate::applicationWillFinishLaunching(const std::vector<std::string>& argu
                                             const std::vector<Screen>& screens)
 {
     startup_trace::mark("display and application");
+    if (!services_.checkpointTools && services_.makeCheckpointTools)
+        services_.checkpointTools = services_.makeCheckpointTools(weak_from_this());
     mainMenu_ = AppMenus::makeMainMenu(*this);
     if (auto* app = Application::shared(); app && app->activationPolicy() != ActivationPolicy::prohibited)
         app->setMainMenu(mainMenu_);
@@ -350,6 +352,8 @@ bool AppDelegate::applicationDidFinishLaunching()
     if (checkpointRun) {
         if (services_.checkpointTools)
             services_.checkpointTools->prepareCheckpoint(*options.checkpoint, scene(), garage());
+        // An unknown state ends the run here, before the ready line.
+        if (exitStatus_) return false;
     } else {
         showLauncher(true);
     }

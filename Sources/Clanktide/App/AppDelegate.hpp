@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clanktide/App/CheckpointHost.hpp"
 #include "Clanktide/App/LaunchOptions.hpp"
 #include "ClanktideCore/Model/Catalog/BotSelection.hpp"
 #include "ClanktideCore/Model/Match/ArenaCircuit.hpp"
@@ -37,7 +38,7 @@ class OverlayWindow;
 // The application controller: owns both windows, the arena view and its scene, the HUD, the
 // launcher panel, the garage, the preferences, the coach link and the match sound, and wires
 // them together. Main thread only.
-class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
+class AppDelegate : public CheckpointHost, public std::enable_shared_from_this<AppDelegate> {
 public:
     // Everything the controller talks to, with the running game's defaults; tests put fakes in.
     struct Services {
@@ -48,6 +49,8 @@ public:
         std::function<void(const std::string&)> writeOutput; // one line, flushed
         std::function<void(const std::string&)> writeError;  // one line, flushed
         std::shared_ptr<CheckpointTools> checkpointTools;
+        // Makes the tools when none were given, once the controller exists.
+        std::function<std::shared_ptr<CheckpointTools>(std::weak_ptr<CheckpointHost>)> makeCheckpointTools;
         std::shared_ptr<CoachLink> coachLink;
         std::function<std::shared_ptr<ArenaSceneControl>(platform::geometry::Size size, bool reducedMotion)>
             makeScene;
@@ -86,7 +89,7 @@ public:
     void resumeMatch();
     void rematchCurrentMatch();
     void showLauncher(bool activate);
-    void showGarage(bool activate);
+    void showGarage(bool activate) override;
     void showCompact(bool activate);
     void hideArena();
     void showPlayingArena();
@@ -121,8 +124,9 @@ public:
     void popUpMainMenu(platform::shell::Window* window, std::optional<platform::geometry::Point> at);
 
     // --- Layout ------------------------------------------------------------------------------
-    std::optional<platform::shell::Screen> currentScreen(const platform::shell::Window* preferred) const;
-    void fitArena(const platform::shell::Screen& screen);
+    std::optional<platform::shell::Screen>
+    currentScreen(const platform::shell::Window* preferred) const override;
+    void fitArena(const platform::shell::Screen& screen) override;
 
     // --- State (read by tests and the diagnostics tools) --------------------------------------
     OverlayFlow flow;
@@ -135,19 +139,27 @@ public:
     bool clearFloor = false;
     bool wantsCircuit = false;
 
-    OverlayWindow* window() const { return window_.get(); }
-    OverlayWindow* controlsWindow() const { return controlsWindow_.get(); }
-    ArenaView* arenaView() const { return arenaView_.get(); }
-    ArenaSceneControl* scene() const;
-    MatchHUDControl* matchHUD() const { return matchHUD_.get(); }
+    OverlayWindow* window() const override { return window_.get(); }
+    OverlayWindow* controlsWindow() const override { return controlsWindow_.get(); }
+    ArenaView* arenaView() const override { return arenaView_.get(); }
+    ArenaSceneControl* scene() const override;
+    MatchHUDControl* matchHUD() const override { return matchHUD_.get(); }
     LauncherControl* controls() const { return controls_.get(); }
-    GarageControl* garage() const { return garage_.get(); }
+    GarageControl* garage() const override { return garage_.get(); }
     platform::shell::StatusItem* statusItem() const { return statusItem_.get(); }
     const std::shared_ptr<platform::shell::Menu>& mainMenu() const { return mainMenu_; }
     platform::shell::BackdropView* floorDiffuser() const { return floorDiffuser_.lock().get(); }
     PlayerPreferences& preferences() { return services_.preferences; }
     const Services& services() const { return services_; }
     bool isCheckpointRun() const { return options.isCheckpointRun(); }
+
+    // --- What the diagnostics tools read and ask (CheckpointHost) ----------------------------
+    const LaunchOptions& launchOptions() const override { return options; }
+    OverlayPhase currentPhase() const override { return flow.phase; }
+    bool savedWindowed() override { return services_.preferences.windowed(); }
+    void writeOutputLine(const std::string& line) override { services_.writeOutput(line); }
+    void writeErrorLine(const std::string& line) override { services_.writeError(line); }
+    void terminateRun(int status) override { terminate(status); }
 
     static constexpr const char* windowTitle = "Clanktide";
     static constexpr const char* compactTitle = "Clanktide / Quick Play";

@@ -28,6 +28,7 @@ public:
     void mouseMoved(const platform::shell::MouseEvent& event) override;
     void layout() override;
     void didMoveToWindow() override;
+    const char* viewClassName() const override { return "ArenaView"; }
 
     // A scene this small is a view not laid out yet.
     static constexpr double minimumSceneSide = 2;

@@ -26,10 +26,11 @@ void printError(const std::string& line)
 
 // Without a display the options are still checked, against no screens, so each command line
 // gets the line its first fault earns; only then does the missing display count.
-int withoutDisplay(const std::vector<std::string>& arguments)
+int withoutDisplay(const std::vector<std::string>& arguments, const CheckpointToolsFactory& tools)
 {
     auto services = AppDelegate::Services::standard();
     services.terminate = {};
+    services.makeCheckpointTools = tools;
     auto delegate = std::make_shared<AppDelegate>(std::move(services));
     if (delegate->applicationWillFinishLaunching(arguments, {})) return 1;
     if (delegate->options.cropMode) {
@@ -42,7 +43,7 @@ int withoutDisplay(const std::vector<std::string>& arguments)
 
 } // namespace
 
-int main(const std::vector<std::string>& arguments)
+int main(const std::vector<std::string>& arguments, CheckpointToolsFactory tools)
 {
     startup_trace::mark("main");
     if (arguments.size() == 3 && arguments[1] == "--write-app-icon") {
@@ -75,7 +76,7 @@ int main(const std::vector<std::string>& arguments)
             printError(std::string("CLANKTIDE_FAIL ") + error.what());
             return 1;
         }
-        return withoutDisplay(arguments);
+        return withoutDisplay(arguments, tools);
     }
     app->setActivationPolicy(LaunchOptions::hasFlag(arguments, "--native-render-output")
                                  ? ActivationPolicy::prohibited
@@ -83,7 +84,9 @@ int main(const std::vector<std::string>& arguments)
     app->setIconImage(BrandMark::icon());
 
     // The application refers to its controller only through callbacks; this frame keeps it alive.
-    auto delegate = std::make_shared<AppDelegate>(AppDelegate::Services::standard());
+    auto services = AppDelegate::Services::standard();
+    services.makeCheckpointTools = std::move(tools);
+    auto delegate = std::make_shared<AppDelegate>(std::move(services));
     if (delegate->applicationWillFinishLaunching(arguments, Screen::screens())) return 1;
     if (!delegate->applicationDidFinishLaunching()) return delegate->exitStatus().value_or(1);
     return app->run();

@@ -110,6 +110,8 @@ public:
     virtual void setRenderingEnabled(bool enabled) = 0;
     // The panel's ideal size for the fit.
     virtual platform::geometry::Size preferredSize(platform::geometry::Size available) const = 0;
+    // Whether the garage's own first screen is up (not ready, paused, results, store or close-up).
+    virtual bool showsGarageScreen() const { return true; }
 
     std::function<void(BotSelection)> onReady, onStart;
     std::function<void()> onGarage, onResume, onRematch, onLauncher, onQuit;

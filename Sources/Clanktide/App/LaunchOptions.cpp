@@ -159,9 +159,6 @@ std::optional<std::string_view> LaunchOptions::unavailableOption() const
 {
     if (snapshotPath) return "--snapshot";
     if (cropMode) return "--snapshot-crops";
-    if (checkpoint) return "--visual-checkpoint";
-    if (checkpointStatusFile) return "--checkpoint-status-file";
-    if (nativeRenderPath) return "--native-render-output";
     return std::nullopt;
 }
 

@@ -138,14 +138,18 @@ TEST(LaunchOptions, EffectsThisBuildLacksAreNamed)
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"--snapshot", "/tmp/a.png"}, "--snapshot"},
         {{"--snapshot-crops"}, "--snapshot-crops"},
-        {{"--visual-checkpoint", "launcher"}, "--visual-checkpoint"},
-        {{"--checkpoint-status-file", "/tmp/s"}, "--checkpoint-status-file"},
     };
     for (const auto& [arguments, option] : cases) {
         auto result = LaunchOptions::validate(command(arguments), {});
         ASSERT_TRUE(result.options);
         EXPECT_EQ(result.options->unavailableOption(), option);
     }
+    auto checkpoint =
+        LaunchOptions::validate(command({"--visual-checkpoint", "arena-gameplay", "--checkpoint-status-file",
+                                         "/tmp/s", "--native-render-output", "/tmp/a-native-render.png"}),
+                                {});
+    ASSERT_TRUE(checkpoint.options);
+    EXPECT_FALSE(checkpoint.options->unavailableOption());
 }
 
 TEST(LaunchOptions, ScreenNumbersAreDecimalWithOnePlusAtMost)
