@@ -80,6 +80,8 @@ void checkFlameReach(std::span<const std::uint8_t> bytes);
 void checkWeaponSweep(std::span<const std::uint8_t> bytes);
 void checkModelFile(std::span<const std::uint8_t> bytes);
 void checkEnvironmentFile(std::span<const std::uint8_t> bytes);
+void checkCoachReply(std::span<const std::uint8_t> bytes);
+void checkKeyFile(std::span<const std::uint8_t> bytes);
 
 inline constexpr Target targets[] = {
     {"preferences", checkPreferencesFile},
@@ -91,6 +93,8 @@ inline constexpr Target targets[] = {
     {"sweep", checkWeaponSweep},
     {"gltf", checkModelFile},
     {"hdr", checkEnvironmentFile},
+    {"coachreply", checkCoachReply},
+    {"keyfile", checkKeyFile},
 };
 
 } // namespace fuzz

@@ -4,7 +4,6 @@
 #include "Clanktide/App/ArenaSceneBridge.hpp"
 #include "Clanktide/App/ArenaView.hpp"
 #include "Clanktide/App/CheckpointTools.hpp"
-#include "Clanktide/App/CoachLink.hpp"
 #include "Clanktide/App/Collaborators.hpp"
 #include "Clanktide/App/OverlayHostLayout.hpp"
 #include "Clanktide/App/OverlayWindow.hpp"
@@ -75,6 +74,7 @@ AppDelegate::Services AppDelegate::Services::standard()
     services.terminate = [](int status) {
         if (auto* app = Application::shared()) app->terminate(status);
     };
+    services.coachLink = makeCoachLink(services.writeError);
     return services;
 }
 
@@ -402,20 +402,6 @@ void AppDelegate::wireScene()
     };
     arena->onQuit = [weak] {
         if (auto self = weak.lock()) self->terminate(0);
-    };
-}
-
-void AppDelegate::wireCoach()
-{
-    auto link = services_.coachLink;
-    if (!link) return;
-    std::weak_ptr<AppDelegate> weak = weak_from_this();
-    // The bodies come with the coach link itself; the controller only keeps the hand-off points.
-    link->start = [weak](std::optional<BotSelection> rival) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->vorkaOpponent = rival;
-        self->beginMatch(self->services_.preferences.selectedBot(), false);
     };
 }
 

@@ -62,6 +62,10 @@ public:
         std::function<void(int status)> terminate;
 
         static Services standard();
+        // The coach link for the configured service address; none for the placeholder, and none
+        // (after one line to `writeError`) for an address that is refused.
+        static std::shared_ptr<CoachLink>
+        makeCoachLink(const std::function<void(const std::string&)>& writeError);
     };
 
     explicit AppDelegate(Services services);

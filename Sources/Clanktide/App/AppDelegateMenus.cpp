@@ -1,9 +1,9 @@
 #include "Clanktide/App/AppDelegate.hpp"
 
 #include "Clanktide/App/AppMenus.hpp"
-#include "Clanktide/App/CoachLink.hpp"
 #include "Clanktide/App/Collaborators.hpp"
 #include "Clanktide/App/OverlayWindow.hpp"
+#include "Clanktide/Coach/CoachLink.hpp"
 #include "ClanktideCore/Arena/ArenaSound.hpp"
 #include "ClanktideCore/Machines/GraphicsQuality.hpp"
 #include "Platform/Shell/BackdropView.hpp"

@@ -72,6 +72,11 @@ void ArenaSceneBridge::applyVerifiedFinish(std::optional<std::string> finishID)
     scene_->applyVerifiedFinish(std::move(finishID));
 }
 
+void ArenaSceneBridge::setVorkaTactic(const std::string& tactic, double seconds)
+{
+    scene_->setVorkaTactic(tactic, seconds);
+}
+
 bool ArenaSceneBridge::forwardKeyEvent(const KeyEvent& event, bool down)
 {
     // Ctrl chords are the menus' (Ctrl+L, Ctrl+Q): they go on up. Modifier keys themselves and

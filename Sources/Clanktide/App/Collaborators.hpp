@@ -57,6 +57,8 @@ public:
     virtual void presentationDidHide() = 0;
     virtual void applyVerifiedFinish(std::optional<std::string> finishID) = 0;
     virtual void showGraphitePlate() = 0;
+    // The coach link's rival tactic; the scene keeps only the tactics it knows.
+    virtual void setVorkaTactic(const std::string& tactic, double seconds) = 0;
 
     // Keys the scene takes; false passes the key on.
     virtual bool forwardKeyEvent(const platform::shell::KeyEvent& event, bool down) = 0;

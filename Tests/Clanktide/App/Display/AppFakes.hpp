@@ -74,6 +74,11 @@ public:
         calls.push_back("finish " + id.value_or("-"));
     }
     void showGraphitePlate() override {}
+    void setVorkaTactic(const std::string& tactic, double seconds) override
+    {
+        tactics.emplace_back(tactic, seconds);
+    }
+    std::vector<std::pair<std::string, double>> tactics;
     bool forwardKeyEvent(const platform::shell::KeyEvent&, bool) override { return false; }
     void flagsChanged(const platform::shell::KeyEvent&) override {}
     void mouseEvent(const platform::shell::Event&) override {}
