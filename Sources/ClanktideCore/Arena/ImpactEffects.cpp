@@ -260,9 +260,12 @@ void ImpactEffects::apply(const MechanicsPresentationSnapshot& snapshot, bool re
     eventOrder_.resize(snapshot.events.size());
     for (std::size_t i = 0; i < eventOrder_.size(); ++i)
         eventOrder_[i] = i;
-    std::stable_sort(eventOrder_.begin(), eventOrder_.end(), [&](std::size_t a, std::size_t b) {
+    auto earlier = [&](std::size_t a, std::size_t b) {
         return snapshot.events[a].eventID < snapshot.events[b].eventID;
-    });
+    };
+    // The match appends in id order, so the sort (and its buffer) is rarely needed.
+    if (!std::is_sorted(eventOrder_.begin(), eventOrder_.end(), earlier))
+        std::stable_sort(eventOrder_.begin(), eventOrder_.end(), earlier);
     for (std::size_t index : eventOrder_) {
         const ComponentDamageEvent& event = snapshot.events[index];
         if (event.roundID != snapshot.roundID) continue;

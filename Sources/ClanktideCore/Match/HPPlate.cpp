@@ -63,11 +63,16 @@ void HPPlate::setHP(double hp, double maximum)
 {
     const double f = maximum > 0 ? hp / maximum : std::nan("");
     const double bar = f >= 0 ? barWidth * std::min(f, 1.0) : 0;
-    fill_->setPath(bar >= 1 ? Path::roundedRect(Rect{12, 12, bar, 10}, 3) : Path{});
-    fill_->setFillColor(fillColor_);
     // Halves away from zero; a value that is not finite shows as 0.
     const double shown = std::isfinite(hp) ? std::round(std::clamp(hp, -1e15, 1e15)) : 0;
-    setHUDText(*valueLabel_, std::to_string(static_cast<long long>(shown)), 12, Palette::hudText(), 0);
+    std::string text = std::to_string(static_cast<long long>(shown));
+    // The HUD sets this every frame: an unchanged plate keeps its paths, so its baked layer stays.
+    const double drawnBar = bar >= 1 ? bar : 0;
+    if (shownBar_ != drawnBar) {
+        shownBar_ = drawnBar;
+        fill_->setPath(drawnBar > 0 ? Path::roundedRect(Rect{12, 12, drawnBar, 10}, 3) : Path{});
+    }
+    if (valueLabel_->text() != text) setHUDText(*valueLabel_, std::move(text), 12, Palette::hudText(), 0);
 }
 
 } // namespace clanktide

@@ -6,6 +6,7 @@
 #include "Platform/Scene/ShapeNode.hpp"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace clanktide {
@@ -45,6 +46,8 @@ private:
     std::shared_ptr<platform::scene::LabelNode> valueLabel_;
     std::shared_ptr<platform::scene::ShapeNode> track_;
     std::shared_ptr<platform::scene::ShapeNode> fill_;
+    // The bar width on show; none before the first value.
+    std::optional<double> shownBar_;
 };
 
 } // namespace clanktide

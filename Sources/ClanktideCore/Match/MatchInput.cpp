@@ -5,6 +5,7 @@
 #include "ClanktideCore/Match/MatchPause.hpp"
 #include "ClanktideCore/Match/MatchStart.hpp"
 #include "ClanktideCore/Match/PresentationFeeds.hpp"
+#include "ClanktideCore/Match/WeaponCycle.hpp"
 #include "Platform/Shell/KeyCodes.hpp"
 
 #include <algorithm>
@@ -129,6 +130,7 @@ void handleKeyUp(Match& m, const KeyEvent& event)
         }
         // The flame goes out in this frame, not at the next slice.
         s.combat.flames[slotIndex(CombatantSlot::player)].reset();
+        applyBotMechanics(m);
         refreshPresentation(m);
     }
 }

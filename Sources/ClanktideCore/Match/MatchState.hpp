@@ -142,6 +142,8 @@ struct MatchState {
     };
 
     struct Presentation {
+        // The one mechanics snapshot the presentations are handed, refreshed in place.
+        MechanicsPresentationSnapshot mechanics;
         std::size_t nextTireMark = 0;
         double nextTireSample = 0;
         // Wheel-patch positions by patch name, player then rival.

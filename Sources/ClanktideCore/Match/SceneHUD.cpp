@@ -97,6 +97,11 @@ void buildHUD(Match& m)
         plate->setZPosition(100);
         m.scene.addChild(plate);
     }
+    // Each plate is drawn as one baked layer, redone only when its bar, number or clock changes.
+    for (platform::scene::Node* plate :
+         {(platform::scene::Node*)n.leftPlate.get(), (platform::scene::Node*)n.rightPlate.get(),
+          (platform::scene::Node*)n.timerPlate.get()})
+        plate->setDrawingCached(true);
     n.veil = SpriteNode::make(Color{1, 1, 1, 0.28}, {0, 0});
     n.veil->setAnchorPoint({0, 0});
     n.veil->setZPosition(80);

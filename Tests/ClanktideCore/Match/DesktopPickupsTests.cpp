@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace clanktide;
 using clanktide::testing::RecordedMatch;
 using platform::geometry::Point;
@@ -143,4 +146,56 @@ TEST(DesktopPickups, RelocationIsSeededAndClearOfMachines)
     const Point p = a.match().nodes.skill->position();
     const BotNode& player = a.match().player();
     EXPECT_GE(std::hypot(p.x - player.position().x, p.y - player.position().y), player.touchReach() + 35);
+}
+
+TEST(DesktopPickups, WhenEverySpotIsCrowdedTheBestOfTheFortyEightIsTaken)
+{
+    RecordedMatch m;
+    park(m);
+    Match& match = m.match();
+    // Floor-saw hazard points every 60 points: no spot is 85 clear of one.
+    std::vector<HazardLayout::FloorSawAnchor>& saws = m.state().hazards.floorSawAnchors;
+    saws.clear();
+    const platform::geometry::Rect field = match.field();
+    for (double x = field.minX(); x <= field.maxX() + 60; x += 60)
+        for (double y = field.minY(); y <= field.maxY() + 60; y += 60)
+            saws.push_back({0, {x, y}, 0});
+
+    // The same 48 candidates, drawn from a copy of the stream, each scored by its worst clearance.
+    std::vector<Point> hazards;
+    for (const auto& saw : saws)
+        hazards.push_back(saw.center);
+    for (const auto& hammer : m.state().hazards.hammerAnchors)
+        hazards.push_back(hammer.pivot);
+    hazards.push_back(match.nodes.saw->position());
+    const Point old = match.nodes.skill->position();
+    SplitMix64 stream = match.random.pickups;
+    const platform::geometry::Rect area{field.minX() + 57, field.minY() + 65, field.width() - 114,
+                                        field.height() - 130};
+    auto clearance = [&](Point c) {
+        double worst = std::hypot(c.x - old.x, c.y - old.y) - 0.3 * std::min(area.width(), area.height());
+        for (Point h : hazards)
+            worst = std::min(worst, std::hypot(c.x - h.x, c.y - h.y) - 85);
+        for (CombatantSlot slot : bothSlots) {
+            const BotNode& bot = match.bot(slot);
+            worst = std::min(worst, std::hypot(c.x - bot.position().x, c.y - bot.position().y) -
+                                        bot.touchReach() - 35);
+        }
+        return worst;
+    };
+    Point best;
+    double bestScore = -1e9;
+    for (int i = 0; i < 48; ++i) {
+        const Point c{area.minX() + stream.nextUnit() * area.width(),
+                      area.minY() + stream.nextUnit() * area.height()};
+        const double score = clearance(c);
+        ASSERT_LT(score, 0);
+        if (score > bestScore) {
+            bestScore = score;
+            best = c;
+        }
+    }
+    relocatePickup(match);
+    EXPECT_EQ(match.nodes.skill->position(), best);
+    EXPECT_EQ(match.random.pickups.next(), stream.next()) << "all 48 candidates were drawn";
 }

@@ -110,6 +110,37 @@ TEST(SceneLayout, ResizingKeepsRelativePlacesAndTheAim)
     expectPoint(shrunk.match().nodes.skill->position(), {1280 - 16 - 48, 700}, "housing pulled in");
 }
 
+TEST(SceneLayout, AResizeReposesTheHammersStaggeredAndRenewsTheFrameStripe)
+{
+    RecordedMatch m(optionsFor({1280, 800}));
+    MatchState& s = m.state();
+    s.hazards.hammerTime = 0.4;
+    s.match.simTime = 7;
+    const platform::scene::NodePtr oldStripe = m.match().nodes.frameNode;
+    m.scene().setSize({1920, 1080});
+
+    const auto& hammers = m.match().nodes.hammers;
+    ASSERT_FALSE(hammers.empty());
+    for (std::size_t i = 0; i < hammers.size(); ++i) {
+        const auto& anchor = s.hazards.hammerAnchors[i];
+        auto expected = CornerHammer::make();
+        expected->layout(anchor.pivot, anchor.heading);
+        expected->apply(std::fmod(0.4 + double(i) * 1.65 / double(hammers.size()), 1.65), 7);
+        EXPECT_EQ(hammers[i]->pivot(), anchor.pivot) << i;
+        EXPECT_DOUBLE_EQ(hammers[i]->arm()->zRotation(), expected->arm()->zRotation()) << i;
+        EXPECT_EQ(hammers[i]->headMaterial(), expected->headMaterial()) << i;
+    }
+    // Each hammer's swing differs from the next: they are not all re-posed at one phase.
+    EXPECT_NE(hammers[0]->headMaterial(), hammers[1]->headMaterial());
+
+    const platform::scene::NodePtr& stripe = m.match().nodes.frameNode;
+    ASSERT_TRUE(stripe);
+    EXPECT_NE(stripe, oldStripe);
+    EXPECT_TRUE(stripe->isHidden());
+    EXPECT_EQ(stripe->parent(), m.match().nodes.world.get());
+    EXPECT_EQ(oldStripe->parent(), nullptr);
+}
+
 TEST(SceneLayout, AResizeBeforeTheFirstRoundMovesNothing)
 {
     HeadlessMatch::Options options = RecordedMatch::fightOptions();

@@ -58,11 +58,24 @@ PolygonList BlockingDebris::polygons() const
 std::vector<DebrisSnapshot> BlockingDebris::snapshots() const
 {
     std::vector<DebrisSnapshot> out;
-    out.reserve(bodies.size());
-    for (const Body& body : bodies)
-        out.push_back({body.id, body.componentID, body.polygons, std::clamp(body.remaining, 0.0, 1.0),
-                       body.material, body.finishID});
+    snapshots(out);
     return out;
+}
+
+void BlockingDebris::snapshots(std::vector<DebrisSnapshot>& into) const
+{
+    into.resize(bodies.size());
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        const Body& body = bodies[i];
+        DebrisSnapshot& view = into[i];
+        view.id = body.id;
+        view.componentID = body.componentID;
+        // Copy assignment reuses the storage of outlines no larger than before.
+        view.polygons = body.polygons;
+        view.opacity = std::clamp(body.remaining, 0.0, 1.0);
+        view.material = body.material;
+        view.finishID = body.finishID;
+    }
 }
 
 } // namespace clanktide

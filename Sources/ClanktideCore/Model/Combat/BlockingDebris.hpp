@@ -49,6 +49,8 @@ struct BlockingDebris {
     // Every body's outlines, bodies in order.
     PolygonList polygons() const;
     std::vector<DebrisSnapshot> snapshots() const;
+    // The same written over earlier snapshots, reusing their storage.
+    void snapshots(std::vector<DebrisSnapshot>& into) const;
 
     friend bool operator==(const BlockingDebris&, const BlockingDebris&) = default;
 };

@@ -116,9 +116,16 @@ CombatantSystemsState::CombatantSystemsState(BotKind machine)
 std::vector<WheelDamageSnapshot> CombatantSystemsState::wheels() const
 {
     std::vector<WheelDamageSnapshot> result;
+    fillWheels(result);
+    return result;
+}
+
+void CombatantSystemsState::fillWheels(std::vector<WheelDamageSnapshot>& into) const
+{
     const std::vector<WheelBins>& layout = wheelLayout(kind);
-    result.reserve(layout.size());
-    for (const WheelBins& bins : layout) {
+    into.resize(layout.size());
+    for (std::size_t i = 0; i < layout.size(); ++i) {
+        const WheelBins& bins = layout[i];
         double dose = 0;
         bool unsupported = false;
         for (int bin : bins.ownedBins) {
@@ -133,9 +140,11 @@ std::vector<WheelDamageSnapshot> CombatantSystemsState::wheels() const
         } else if (dose >= wheelWornDose) {
             condition = WheelCondition::worn;
         }
-        result.push_back({bins.id, dose, condition});
+        WheelDamageSnapshot& wheel = into[i];
+        if (wheel.id != bins.id) wheel.id = bins.id;
+        wheel.dose = dose;
+        wheel.condition = condition;
     }
-    return result;
 }
 
 bool CombatantSystemsState::portAttached() const
@@ -272,12 +281,18 @@ void CombatantSystemsState::migrate(BotKind to)
 
 CombatantSystemsSnapshot CombatantSystemsState::snapshot(CombatantSlot slot) const
 {
+    CombatantSystemsSnapshot view;
+    snapshot(slot, view);
+    return view;
+}
+
+void CombatantSystemsState::snapshot(CombatantSlot slot, CombatantSystemsSnapshot& view) const
+{
     const bool wedge = kind == BotKind::wedge;
     const bool attached = portAttached();
-    CombatantSystemsSnapshot view;
     view.slot = slot;
     view.kind = kind;
-    view.wheels = wheels();
+    fillWheels(view.wheels);
     view.primaryDose = primaryDose;
     view.primaryOperational = wedge || !primaryFailed;
     view.primaryPhaseRate = !wedge && primaryDose >= primaryWornDose ? wornPhaseRate : 1.0;
@@ -285,12 +300,12 @@ CombatantSystemsSnapshot CombatantSystemsState::snapshot(CombatantSlot slot) con
     view.hostAttached = hasFlamePort(kind) && !hostLost;
     view.portAttached = attached;
     view.portOperable = attached && !portJammed;
-    view.detachedComponentIDs = detachedComponentIDs;
+    // The set changes only when a part comes off, so most refreshes leave its nodes alone.
+    if (view.detachedComponentIDs != detachedComponentIDs) view.detachedComponentIDs = detachedComponentIDs;
     view.fuelSeconds = flame.fuelSeconds;
     view.rechargeRemaining = flame.rechargeRemaining;
     view.flameFiring = flame.firing;
     view.height = flight.height;
-    return view;
 }
 
 } // namespace clanktide

@@ -72,9 +72,13 @@ struct CombatantSystemsState {
     void migrate(BotKind to);
 
     CombatantSystemsSnapshot snapshot(CombatantSlot slot) const;
+    // The same written over an earlier snapshot, reusing its storage: once warm, a refresh of an
+    // unchanged machine allocates nothing.
+    void snapshot(CombatantSlot slot, CombatantSystemsSnapshot& into) const;
 
     // One per wheel component, in the damage geometry's wheel order.
     std::vector<WheelDamageSnapshot> wheels() const;
+    void fillWheels(std::vector<WheelDamageSnapshot>& into) const;
     // The machine has a flame port and neither the port nor its host has come off.
     bool portAttached() const;
 

@@ -12,6 +12,7 @@ constexpr Color orange = Color::rgb8(255, 149, 0);
 constexpr Color cyan = Color::rgb8(50, 173, 230);
 constexpr Color purple = Color::rgb8(175, 82, 222);
 constexpr Color red = Color::rgb8(255, 59, 48);
+constexpr Color pink = Color::rgb8(255, 45, 85);
 constexpr Color yellow = Color::rgb8(255, 204, 0);
 constexpr Color mint = Color::rgb8(0, 199, 190);
 constexpr Color blue = Color::rgb8(0, 122, 255);

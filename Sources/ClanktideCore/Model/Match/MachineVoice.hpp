@@ -12,8 +12,9 @@ struct MachineVoice {
     float throttle = 0; // |drive throttle|, at most 1
     float speed = 0;    // body speed / 320, at most 1.45
     float turn = 0;     // |drive angular velocity| / 6.5, at most 1
-    // Attack charge × wear rate (the wear rate already holds the 0.85 of a badly dosed primary, so
-    // it is applied once); 0 once the primary has failed. The wedge takes neither reduction.
+    // Attack charge × the weapon's wear rate (from hit points and XP SLOW), × 0.85 more once the
+    // primary's dose reached 36; 0 once the primary has failed. The wedge's lip never fails and
+    // takes the wear rate but not the 0.85.
     float spin = 0;
     bool stroke = false; // a weapon stroke is under way (false once the primary failed, save the wedge)
     bool jet = false;    // the flame is firing

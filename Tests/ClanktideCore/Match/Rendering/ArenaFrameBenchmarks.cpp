@@ -63,22 +63,38 @@ void circle(HeadlessMatch& run, int frame)
     }
 }
 
-// One match frame and one offscreen render of the whole scene per iteration, 1280 × 800, after 20 s
-// of fight; one flame machine (splitjaw) as the rival.
-void ArenaFrame(benchmark::State& state)
-{
-    ensureGui();
-    HeadlessMatch::Options options;
-    options.countdown = false;
-    options.rival = BotKind::splitjaw;
-    HeadlessMatch run(options);
+// A fight with one flame machine (splitjaw) as the rival, run for a while before it is drawn.
+struct Fight {
+    // The application comes before the match.
+    bool gui = (ensureGui(), true);
+    HeadlessMatch run{[] {
+        HeadlessMatch::Options options;
+        options.countdown = false;
+        options.rival = BotKind::splitjaw;
+        return options;
+    }()};
     ChasePilot pilot;
     int frame = 0;
-    for (; frame < 20 * 120; ++frame) {
+
+    explicit Fight(double seconds)
+    {
+        while (frame < seconds * 120)
+            next();
+    }
+    void next()
+    {
         pilot.fly(run);
-        circle(run, frame);
+        circle(run, frame++);
         run.frame(1.0 / 120);
     }
+};
+
+// One match frame and one offscreen render of the whole scene per iteration, 1280 × 800, after 20 s
+// of fight.
+void ArenaFrame(benchmark::State& state)
+{
+    Fight fight(20);
+    HeadlessMatch& run = fight.run;
     // 1: the machines hidden, 2: the furniture hidden too, to see where the frame goes.
     const int stripped = int(state.range(0));
     for (CombatantSlot slot : bothSlots)
@@ -104,9 +120,7 @@ void ArenaFrame(benchmark::State& state)
     int drawCalls = 0, shapes = 0;
     for (auto _ : state) {
         auto began = Clock::now();
-        pilot.fly(run);
-        circle(run, frame++);
-        run.frame(1.0 / 120);
+        fight.next();
         renderer.render(run.scene(), target);
         GpuContext::shared().finish();
         auto done = Clock::now();
@@ -131,7 +145,64 @@ void ArenaFrame(benchmark::State& state)
     state.counters["shapes_per_frame"] = double(shapes) / double(frames.size());
 }
 
+void showInSceneHUD(MatchNodes& nodes, bool shown)
+{
+    const platform::scene::NodePtr hud[] = {nodes.leftPlate,  nodes.rightPlate, nodes.timerPlate,
+                                            nodes.eyebrow,    nodes.digits,     nodes.quitLabel,
+                                            nodes.rosterLabel};
+    for (const auto& node : hud)
+        if (node) node->setHidden(!shown);
+}
+
+// What the in-scene HUD (plates, clock, roster and quit label) adds to a fight frame: frames with
+// it and without it taken in turn, so both see the same load of the machine.
+void InSceneHUDShare(benchmark::State& state)
+{
+    Fight fight(5);
+    HeadlessMatch& run = fight.run;
+    Renderer renderer;
+    RenderTarget target(1280, 800);
+    for (int i = 0; i < 3; ++i)
+        renderer.render(run.scene(), target);
+    GpuContext::shared().finish();
+
+    std::vector<double> with, without;
+    double withItems = 0, withoutItems = 0, withCalls = 0, withoutCalls = 0, rasterised = 0;
+    for (auto _ : state) {
+        // Runs of frames each way; the first frame of a run pays for the change and is not counted.
+        for (bool shown : {true, false}) {
+            showInSceneHUD(run.match().nodes, shown);
+            for (int i = 0; i < 6; ++i) {
+                fight.next();
+                auto began = Clock::now();
+                renderer.render(run.scene(), target);
+                GpuContext::shared().finish();
+                const double took = seconds(began, Clock::now());
+                if (i == 0) continue;
+                (shown ? with : without).push_back(took);
+                const auto& stats = renderer.lastFrame();
+                (shown ? withItems : withoutItems) += stats.items;
+                (shown ? withCalls : withoutCalls) += stats.drawCalls;
+                if (shown) rasterised += stats.shapesRasterised + stats.labelsRasterised + stats.cacheBakes;
+            }
+        }
+        state.SetIterationTime(with.back());
+    }
+    showInSceneHUD(run.match().nodes, true);
+    renderer.render(run.scene(), target);
+    test_support::keepSnapshot(target.readBack(), "arena-frame-hud");
+    state.counters["with_hud_ms"] = quantile(with, 0.5) * 1000;
+    state.counters["without_hud_ms"] = quantile(without, 0.5) * 1000;
+    state.counters["hud_share_ms"] = (quantile(with, 0.5) - quantile(without, 0.5)) * 1000;
+    const double frames = double(with.size());
+    state.counters["hud_items"] = (withItems - withoutItems) / frames;
+    state.counters["hud_draw_calls"] = (withCalls - withoutCalls) / frames;
+    state.counters["redrawn_per_frame"] = rasterised / frames;
+}
+
 } // namespace
+
+BENCHMARK(InSceneHUDShare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(48);
 
 BENCHMARK(ArenaFrame)
     ->Arg(0)
