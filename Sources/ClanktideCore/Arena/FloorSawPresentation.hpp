@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace clanktide {
@@ -22,7 +23,7 @@ public:
     static std::shared_ptr<FloorSawPresentation> make() { return std::make_shared<FloorSawPresentation>(); }
 
     // Shows one slice of the saw. Paths change only where a polygon changed; the light of every
-    // metal part is then brought in line with the node's world rotation.
+    // metal part is then brought in line with the node's world rotation, unless neither moved.
     void apply(const FloorSawSnapshot& snapshot);
 
     const platform::scene::NodePtr& cover() const { return cover_; }
@@ -38,6 +39,8 @@ private:
     std::array<std::shared_ptr<WorldLitBlade>, partCount> bladeParts_;
     std::array<Polygon, partCount> previousPolygons_;
     std::vector<platform::scene::NodePtr> litMaterials_;
+    // The world rotation the lights were last set for; none before the first slice.
+    std::optional<double> litRotation_;
 };
 
 } // namespace clanktide

@@ -118,6 +118,16 @@ TEST(FloorSawPresentation, RelightsItsMetalByTheWorldRotation)
     auto* cover = dynamic_cast<WorldLitPlate*>(node->cover().get());
     ASSERT_NE(cover, nullptr);
     EXPECT_DOUBLE_EQ(cover->lightHeading(), heading);
+
+    // A resting saw keeps its light until something turns it, and is relit once it has turned.
+    const FloorSawSnapshot resting{FloorSawPhase::retracted, {}, 0, 0.5};
+    node->apply(resting);
+    node->apply(resting);
+    EXPECT_DOUBLE_EQ(cover->lightHeading(), heading);
+    parent->setZRotation(-0.5);
+    node->apply(resting);
+    EXPECT_DOUBLE_EQ(cover->lightHeading(), -0.5 + std::numbers::pi / 2);
+    EXPECT_DOUBLE_EQ(node->bladeParts()[0]->headingUniform()->floatValue(), -0.5 + std::numbers::pi / 2);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "ClanktideCore/Match/AcceptedMotion.hpp"
 #include "ClanktideCore/Match/ArenaHazards.hpp"
 #include "ClanktideCore/Match/Flames.hpp"
 #include "FightPoses.hpp"
@@ -92,16 +93,23 @@ void bothBurning(benchmark::State& state, bool inFull)
     Match& m = run.match();
     m.player().setPosition({640, 400});
     m.player().setZRotation(0);
-    m.opponent().setPosition({640, 452});
     m.opponent().setZRotation(std::numbers::pi);
+    // Nose to nose, each inside the other's flame.
+    for (double gap = 80; gap > 20; gap -= 1) {
+        m.opponent().setPosition({640, 400 + gap});
+        if (targetContact(m, flamePolygons(m, CombatantSlot::player), CombatantSlot::opponent) &&
+            targetContact(m, flamePolygons(m, CombatantSlot::opponent), CombatantSlot::player))
+            break;
+    }
     m.state.input.keys.insert(platform::shell::KeyCode::e);
     std::vector<double> times;
     int both = 0;
     for (auto _ : state) {
+        // Fresh machines with full tanks, so the doses never jam a port or strip a target.
         for (CombatantSlot slot : bothSlots) {
-            FlameResource& flame = m.systems(slot).flame;
-            flame.fuelSeconds = flame.profile.capacity;
-            flame.rechargeRemaining = 0;
+            const bool firing = m.systems(slot).flame.firing;
+            m.systems(slot) = CombatantSystemsState(m.bot(slot).kind());
+            m.systems(slot).flame.firing = firing;
             m.bot(slot).hp = 100;
         }
         m.state.match.simTime += slice;
@@ -129,23 +137,39 @@ void hazardsSlice(Match& m)
     updateRailHazards(m, slice);
 }
 
-// The four hazards per slice on recorded fights.
+// The four hazards per slice on recorded fights, with each hazard's own share.
 void BM_HazardsOnFights(benchmark::State& state)
 {
     const std::vector<FightPose> fight = recordFight(BotKind::kilnjaw, BotKind::slagbar, 5, 60 * 120);
-    std::vector<double> times;
+    std::vector<double> times, hammers, saw, floorSaws, rails;
+    auto timed = [](std::vector<double>& into, auto&& step) {
+        const Clock::time_point t0 = Clock::now();
+        step();
+        const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+        into.push_back(us);
+        return us;
+    };
     for (auto _ : state) {
         times.clear();
         HeadlessMatch run(pairing(BotKind::kilnjaw, BotKind::slagbar));
         Match& m = run.match();
         for (const FightPose& p : fight) {
             replay(m, p);
-            const Clock::time_point t0 = Clock::now();
-            hazardsSlice(m);
-            times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+            double whole = timed(hammers, [&] { updateHammer(m, slice); });
+            whole += timed(saw, [&] {
+                sawBite(m, CombatantSlot::player);
+                sawBite(m, CombatantSlot::opponent);
+            });
+            whole += timed(floorSaws, [&] { updateFloorSaws(m, slice); });
+            whole += timed(rails, [&] { updateRailHazards(m, slice); });
+            times.push_back(whole);
         }
     }
     state.counters["median_us"] = median(times);
+    state.counters["hammers_median_us"] = median(hammers);
+    state.counters["saw_median_us"] = median(saw);
+    state.counters["floor_saws_median_us"] = median(floorSaws);
+    state.counters["rails_median_us"] = median(rails);
     std::sort(times.begin(), times.end());
     state.counters["p99_us"] = times.empty() ? 0 : times[times.size() * 99 / 100];
 }
