@@ -287,7 +287,7 @@ void DrawingCache::measure(const scene::DrawList& list, const Run& run, const Af
 }
 
 void DrawingCache::plan(const scene::DrawList& list, const AffineTransform& toPixels, int width, int height,
-                        std::uint64_t frame, std::optional<graphics::Color> clearedTo)
+                        std::uint64_t frame, std::optional<graphics::Color> clearedTo, bool bakeLayers)
 {
     width_ = width;
     height_ = height;
@@ -296,6 +296,7 @@ void DrawingCache::plan(const scene::DrawList& list, const AffineTransform& toPi
     skip_.assign(items.size(), 0);
     cropSeen_.assign(list.crops().size(), 0);
     runs_.clear();
+    if (!bakeLayers) return;
     for (const scene::CacheContext& context : list.caches()) {
         if (context.begin >= context.end) continue;
         Run run;
@@ -395,14 +396,18 @@ bool DrawingCache::bakeRun(const scene::DrawList& list, Run& run, const std::vec
                 }
             }
             coverWithTiles(rects_, width_, height_, tileSide, into.pieces);
-            if (!into.target || into.target->pixelWidth() != width_ || into.target->pixelHeight() != height_)
-                into.target = std::make_unique<gpu::RenderTarget>(width_, height_, 1);
+            // A copied base layer is drawn from its own target; a blended one from its image, so its
+            // target is only where it is drawn, and one such target serves every layer.
+            const bool copied = layer == 0 && run.copiesBase;
+            std::unique_ptr<gpu::RenderTarget>& target = copied ? into.target : scratch_;
+            if (!copied) into.target.reset();
+            if (!target || target->pixelWidth() != width_ || target->pixelHeight() != height_)
+                target = std::make_unique<gpu::RenderTarget>(width_, height_, 1);
             recorder.record(list, bakeSteps_, masks, toPixels, width_, height_, batch, stats);
-            bool copied = layer == 0 && run.copiesBase;
-            replay.replay(into.target->framebuffer(), copied ? clearedTo_ : graphics::Color::clear(),
+            replay.replay(target->framebuffer(), copied ? clearedTo_ : graphics::Color::clear(),
                           recorder.commands(), batch, images, frame);
             if (!copied && !into.pieces.empty())
-                into.image.upload(into.target->readBack(), gpu::ImageFilter::nearest);
+                into.image.upload(target->readBack(), gpu::ImageFilter::nearest);
         }
     } catch (const gpu::GpuError&) {
         // Without a layer the run is drawn item by item.

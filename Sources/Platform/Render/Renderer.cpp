@@ -69,9 +69,11 @@ struct Renderer::Impl {
     // The one frame every entry point runs: the list built by `build`, drawn into `target` through
     // `toPixels` (the list's coordinates to the target's pixels) over `clear`. The context must
     // be current on the target.
+    // A one-off frame (a node's texture) bakes no layers: they would keep full-size copies of a
+    // picture that is never drawn again.
     template <class Build>
     void run(const gpu::Framebuffer& target, Build&& build, const AffineTransform& toPixels,
-             graphics::Color clear);
+             graphics::Color clear, bool oneOff = false);
     void beginFrame();
     void sweep();
 };
@@ -100,7 +102,7 @@ void Renderer::Impl::beginFrame()
 
 template <class Build>
 void Renderer::Impl::run(const gpu::Framebuffer& target, Build&& build, const AffineTransform& toPixels,
-                         graphics::Color clear)
+                         graphics::Color clear, bool oneOff)
 {
     beginFrame();
     auto began = Clock::now();
@@ -109,7 +111,7 @@ void Renderer::Impl::run(const gpu::Framebuffer& target, Build&& build, const Af
 
     auto preparing = Clock::now();
     cache.plan(list, toPixels, target.pixelWidth, target.pixelHeight, frame,
-               overlay ? std::nullopt : std::optional<graphics::Color>(clear));
+               overlay ? std::nullopt : std::optional<graphics::Color>(clear), !oneOff);
     stats.cacheSeconds = secondsSince(preparing);
     preparer.prepare(list, toPixels, target.pixelWidth, target.pixelHeight, frame, stats, &cache.skipped());
     cache.bake(list, preparer.items(), preparer.masks(), toPixels, recorder, replay, batch, images, shaders,
@@ -223,7 +225,11 @@ std::shared_ptr<scene::Texture> Renderer::textureFromNode(const scene::Node& nod
     int pw = int(std::ceil(frame.width() * scale - 1e-9));
     int ph = int(std::ceil(frame.height() * scale - 1e-9));
     gpu::RenderTarget target(std::max(pw, 1), std::max(ph, 1), scale);
-    render(node, AffineTransform::translation(-frame.minX(), -frame.minY()), target);
+    gpu::GpuContext::shared().makeCurrent();
+    const auto root = AffineTransform::translation(-frame.minX(), -frame.minY());
+    impl_->run(
+        target.framebuffer(), [&](scene::DrawList& list) { list.build(node, root); },
+        AffineTransform::scale(scale, scale), graphics::Color::clear(), true);
     return scene::Texture::fromBitmap(target.readBack());
 }
 

@@ -36,8 +36,9 @@ public:
     // `height` target. `clearedTo` is the colour the frame starts from, none when it draws over
     // pixels already there: a run drawn first over a known colour has its base layer baked over
     // that colour and copied in, which costs far less than blending it.
+    // Without `bakeLayers` nothing is cached: every item is drawn as it stands.
     void plan(const scene::DrawList& list, const geometry::AffineTransform& toPixels, int width, int height,
-              std::uint64_t frame, std::optional<graphics::Color> clearedTo);
+              std::uint64_t frame, std::optional<graphics::Color> clearedTo, bool bakeLayers = true);
     // Per item of the list: set when the frame draws it from a layer that still holds, so it needs
     // no preparing.
     const std::vector<char>& skipped() const { return skip_; }
@@ -53,7 +54,11 @@ public:
 
     void sweep(std::uint64_t frame, std::uint64_t staleFrames);
     // Forgets every layer (the context that held them is gone).
-    void clear() { slots_.clear(); }
+    void clear()
+    {
+        slots_.clear();
+        scratch_.reset();
+    }
 
     // Tiles of `tile` pixels covering every rectangle within a `width` × `height` target, merged
     // into disjoint rectangles (runs along rows, equal runs of rows stacked).
@@ -103,6 +108,7 @@ private:
                  std::uint64_t frame, FrameStats& stats);
 
     std::unordered_map<const scene::Node*, Slot> slots_;
+    std::unique_ptr<gpu::RenderTarget> scratch_; // where blended layers are drawn before their upload
     std::vector<Run> runs_;
     std::vector<char> skip_;
     std::vector<char> cropSeen_; // crops hashed this frame
