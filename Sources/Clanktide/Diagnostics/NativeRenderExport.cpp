@@ -193,18 +193,6 @@ private:
     std::vector<std::uint8_t> rows_;
 };
 
-std::vector<std::uint8_t> readExecutable()
-{
-    // The running program itself, whatever name or relative path started it.
-    std::ifstream in("/proc/self/exe", std::ios::binary);
-    if (!in)
-        throw std::system_error(errno ? errno : ENOENT, std::generic_category(),
-                                "cannot read /proc/self/exe");
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::system_error(EIO, std::generic_category(), "cannot read /proc/self/exe");
-    return bytes;
-}
-
 std::string utcNow()
 {
     std::time_t now = std::time(nullptr);
@@ -218,6 +206,14 @@ std::string utcNow()
 nlohmann::json rect(Rect r) { return {r.minX(), r.minY(), r.width(), r.height()}; }
 
 } // namespace
+
+std::string executableSHA256()
+{
+    // The running program itself, whatever name or relative path started it.
+    platform::storage::Sha256 hash;
+    hash.updateWithFile("/proc/self/exe");
+    return platform::storage::Sha256::hex(hash.finish());
+}
 
 std::optional<int> pixelCount(double points, double scale)
 {
@@ -306,7 +302,7 @@ void write(View& content, const std::string& state, const std::string& path)
     } catch (const platform::graphics::ImageFileError&) {
         throw Failure("Native export encoding failed");
     }
-    const std::vector<std::uint8_t> executable = readExecutable();
+    const std::string executable = executableSHA256();
     const std::string source = SourceDigest::sha256(SourceDigest::root());
 
     Manifest manifest;
@@ -320,7 +316,7 @@ void write(View& content, const std::string& state, const std::string& path)
     manifest.nativeSubtrees = picture.nativeSubtrees;
     using platform::storage::Sha256;
     manifest.pngSHA256 = Sha256::hex(Sha256::of(png));
-    manifest.binarySHA256 = Sha256::hex(Sha256::of(executable));
+    manifest.binarySHA256 = executable;
     manifest.sourceSHA256 = source;
     const std::string text = manifestText(manifest);
 

@@ -77,6 +77,9 @@ struct Composite {
 // its own flags back on every exit). Throws Failure.
 Composite composite(platform::shell::View& content);
 
+// SHA-256 of the running executable's file, hex. Throws std::system_error when it cannot be read.
+std::string executableSHA256();
+
 // Pretty-printed, keys sorted, "/" escaped.
 std::string manifestText(const Manifest& manifest);
 

@@ -4,33 +4,12 @@
 #include "Platform/Storage/Sha256.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <system_error>
 #include <vector>
 
 namespace clanktide::SourceDigest {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-void feedFile(platform::storage::Sha256& hash, const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::system_error(errno ? errno : ENOENT, std::generic_category(),
-                                "cannot read " + path.string());
-    std::vector<char> buffer(1 << 16);
-    while (in) {
-        in.read(buffer.data(), std::streamsize(buffer.size()));
-        hash.update(std::string_view(buffer.data(), std::size_t(in.gcount())));
-    }
-    if (in.bad()) throw std::system_error(EIO, std::generic_category(), "cannot read " + path.string());
-}
-
-} // namespace
 
 fs::path root()
 {
@@ -60,7 +39,7 @@ std::string sha256(const fs::path& root)
     platform::storage::Sha256 hash;
     for (const std::string& file : files) {
         hash.update(std::string_view(file.c_str(), file.size() + 1)); // the path and its NUL
-        feedFile(hash, root / file);
+        hash.updateWithFile(root / file);
     }
     return platform::storage::Sha256::hex(hash.finish());
 }

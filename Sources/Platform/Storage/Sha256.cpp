@@ -2,7 +2,12 @@
 
 #include <openssl/evp.h>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <stdexcept>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
 
 namespace platform::storage {
 
@@ -27,6 +32,25 @@ void Sha256::update(std::span<const std::uint8_t> bytes)
 void Sha256::update(std::string_view text)
 {
     update({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+void Sha256::updateWithFile(const std::filesystem::path& path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot read " + path.string());
+    std::vector<std::uint8_t> buffer(std::size_t(1) << 20);
+    for (;;) {
+        ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int error = errno;
+            ::close(fd);
+            throw std::system_error(error, std::generic_category(), "cannot read " + path.string());
+        }
+        if (n == 0) break;
+        update(std::span<const std::uint8_t>(buffer.data(), std::size_t(n)));
+    }
+    ::close(fd);
 }
 
 Sha256::Digest Sha256::finish()

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -21,6 +22,8 @@ public:
 
     void update(std::span<const std::uint8_t> bytes);
     void update(std::string_view text);
+    // The whole file's bytes; std::system_error naming it when it cannot be read.
+    void updateWithFile(const std::filesystem::path& path);
     // Ends the stream; later updates start a new one.
     Digest finish();
 

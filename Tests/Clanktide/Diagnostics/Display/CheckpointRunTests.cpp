@@ -1,0 +1,210 @@
+#include "Clanktide/App/Display/GameProcess.hpp"
+#include "Clanktide/Diagnostics/SourceDigest.hpp"
+#include "Platform/Graphics/ImageFile.hpp"
+#include "Platform/Storage/Sha256.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using clanktide::testing::GameProcess;
+using platform::graphics::Bitmap;
+using platform::storage::Sha256;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::uint8_t> bytesOf(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+nlohmann::json jsonOf(const fs::path& path)
+{
+    std::ifstream in(path);
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+int difference(platform::graphics::Pixel a, platform::graphics::Pixel b)
+{
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
+
+} // namespace
+
+TEST(CheckpointRun, ArenaGameplayExportsTheGamesOwnPictureWithItsManifest)
+{
+    const fs::path folder =
+        fs::temp_directory_path() / ("clanktide-arena-export-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path png = folder / "arena-native-render.png", status = folder / "status.json";
+    GameProcess game({"--visual-checkpoint", "arena-gameplay", "--checkpoint-content-size", "1280x800",
+                      "--checkpoint-background", "dark", "--checkpoint-status-file", status.string(),
+                      "--native-render-output", png.string()});
+    auto exit = game.waitForExit(60);
+    ASSERT_TRUE(exit) << game.read("err");
+    EXPECT_EQ(*exit, 0) << game.read("err");
+    EXPECT_NE(game.read("out").find("CLANKTIDE_NATIVE_RENDER_EXPORTED state=arena-gameplay "
+                                    "provenance=app-render-not-OS-screenshot\n"),
+              std::string::npos)
+        << game.read("out");
+
+    // Image rows from the top: the machines stand at (430, 540) and (559, 540), unlike the floor.
+    Bitmap image = platform::graphics::readImage(png.string());
+    ASSERT_EQ(image.width(), 1280);
+    ASSERT_EQ(image.height(), 800);
+    auto fromTop = [&](int x, int y) { return image.at(x, image.height() - 1 - y); };
+    // Pixels around a point that stand out from the floor 140 points below it.
+    auto standingOut = [&](int x, int y) {
+        int n = 0;
+        for (int dy = -15; dy <= 15; ++dy)
+            for (int dx = -15; dx <= 15; ++dx)
+                n += difference(fromTop(x + dx, y + dy), fromTop(x + dx, y + dy + 140)) > 60;
+        return n;
+    };
+    EXPECT_GT(standingOut(430, 540), 300);
+    EXPECT_GT(standingOut(559, 540), 300);
+
+    auto manifest = jsonOf(folder / "arena-native-render.json");
+    ASSERT_FALSE(manifest.is_discarded());
+    EXPECT_EQ(manifest["pngSHA256"], Sha256::hex(Sha256::of(bytesOf(png))));
+    EXPECT_EQ(manifest["binarySHA256"], Sha256::hex(Sha256::of(bytesOf(CLANKTIDE_EXECUTABLE))));
+    EXPECT_EQ(manifest["sourceSHA256"], clanktide::SourceDigest::sha256(CLANKTIDE_SOURCE_ROOT));
+    EXPECT_EQ(manifest["pixelSize"], nlohmann::json::parse("[1280,800]"));
+    EXPECT_EQ(manifest["backingScale"], 1.0);
+    ASSERT_EQ(manifest["scenes"].size(), 1u);
+    EXPECT_EQ(manifest["scenes"][0]["viewClass"], "ArenaView");
+    EXPECT_EQ(manifest["scenes"][0]["sceneScaleMode"], 3);
+    EXPECT_GE(manifest["nativeSubtrees"], 2) << "the background and the HUD";
+
+    auto written = jsonOf(status);
+    EXPECT_EQ(written["ready"], true);
+    EXPECT_EQ(written["ownedBackground"], "dark");
+    EXPECT_FALSE(written.contains("observedUptime"));
+    EXPECT_FALSE(written.contains("performanceSnapshot"));
+    EXPECT_FALSE(written.contains("error"));
+    fs::remove_all(folder);
+}
+
+TEST(CheckpointRun, TheCloseupExportsOnTheChecker)
+{
+    const fs::path folder =
+        fs::temp_directory_path() / ("clanktide-closeup-export-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path png = folder / "razorwake-native-render.png";
+    GameProcess game({"--visual-checkpoint", "bot-closeup-razorwake", "--checkpoint-content-size", "1280x800",
+                      "--checkpoint-background", "checker", "--native-render-output", png.string()});
+    auto exit = game.waitForExit(60);
+    ASSERT_TRUE(exit);
+    EXPECT_EQ(*exit, 0) << game.read("err");
+    Bitmap image = platform::graphics::readImage(png.string());
+    EXPECT_EQ(image.width(), 1280);
+    EXPECT_EQ(jsonOf(folder / "razorwake-native-render.json")["state"], "bot-closeup-razorwake");
+    fs::remove_all(folder);
+}
+
+TEST(CheckpointRun, FailuresEndWithOneAndWriteNoPicture)
+{
+    const fs::path folder = fs::temp_directory_path() / ("clanktide-failures-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    {
+        const fs::path status = folder / "unknown.json";
+        GameProcess game(
+            {"--visual-checkpoint", "bot-closeup-nosuchbot", "--checkpoint-status-file", status.string()});
+        auto exit = game.waitForExit(30);
+        ASSERT_TRUE(exit);
+        EXPECT_EQ(*exit, 1);
+        EXPECT_NE(game.read("err").find("CLANKTIDE_CHECKPOINT_FAILED unknown state\n"), std::string::npos);
+        EXPECT_EQ(game.read("out"), "") << "no ready line";
+        auto written = jsonOf(status);
+        EXPECT_EQ(written["error"], "Unknown visual checkpoint state.");
+        EXPECT_EQ(written["ready"], false);
+    }
+    {
+        GameProcess game({"--visual-checkpoint", "arena-gameplay", "--checkpoint-content-size", "1280x800",
+                          "--native-render-output", (folder / "arena.png").string()});
+        auto exit = game.waitForExit(30);
+        ASSERT_TRUE(exit);
+        EXPECT_EQ(*exit, 1);
+        EXPECT_NE(game.read("err").find(
+                      "CLANKTIDE_NATIVE_RENDER_FAILED Export filename must end in -native-render.png"),
+                  std::string::npos)
+            << game.read("err");
+    }
+    {
+        GameProcess game({"--visual-checkpoint", "arena-gameplay", "--checkpoint-content-size", "1280x800",
+                          "--native-render-output", (folder / "arena-native-render.png").string()},
+                         {{"CLANKTIDE_SOURCE_ROOT", "/nowhere/at/all"}});
+        auto exit = game.waitForExit(30);
+        ASSERT_TRUE(exit);
+        EXPECT_EQ(*exit, 1);
+        EXPECT_NE(game.read("err").find("CLANKTIDE_NATIVE_RENDER_FAILED Source provenance unavailable"),
+                  std::string::npos)
+            << game.read("err");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
+        << "only the status";
+    fs::remove_all(folder);
+}
+
+TEST(CheckpointRun, AnOverlayOnTheScreenSettlesAndReportsReady)
+{
+    GameProcess game({"--visual-checkpoint", "arena-gameplay", "--checkpoint-window-mode", "overlay",
+                      "--checkpoint-status-file", "status.json"});
+    const fs::path status = fs::current_path() / "status.json";
+    std::string out;
+    for (int i = 0; i < 300 && out.find("CLANKTIDE_CHECKPOINT_READY") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        out = game.read("out");
+    }
+    const std::string expected = "CLANKTIDE_CHECKPOINT_READY pid=" + std::to_string(game.pid()) + " window=";
+    EXPECT_NE(out.find(expected), std::string::npos) << out << game.read("err");
+    EXPECT_NE(out.find(" state=arena-gameplay automated=true\n"), std::string::npos) << out;
+    auto written = jsonOf(status);
+    EXPECT_EQ(written["ready"], true);
+    EXPECT_EQ(written["windowMode"], "overlay");
+    EXPECT_EQ(written["windowFrame"], written["actualScreenVisibleFrame"]);
+    EXPECT_EQ(written["captureSurface"], "arena");
+    fs::remove(status);
+}
+
+TEST(CheckpointRun, TheHeartbeatRewritesTheStatusWholeFourTimesASecond)
+{
+    const fs::path status =
+        fs::temp_directory_path() / ("clanktide-heartbeat-" + std::to_string(::getpid()) + ".json");
+    GameProcess game({"--checkpoint-status-file", status.string()});
+    std::atomic<bool> done = false;
+    std::atomic<int> partial = 0;
+    std::thread poller([&] {
+        while (!done) {
+            std::ifstream in(status);
+            if (in) {
+                std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                if (nlohmann::json::parse(text, nullptr, false).is_discarded()) ++partial;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    double first = -1, last = -1;
+    for (int i = 0; i < 200 && (first < 0 || last - first < 0.4); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        auto written = jsonOf(status);
+        if (written.is_discarded()) continue;
+        EXPECT_EQ(written["state"], "launcher");
+        EXPECT_EQ(written["captureSurface"], "quick-controls");
+        EXPECT_EQ(written["performanceSnapshot"].size(), 18u);
+        EXPECT_EQ(written["performanceSnapshot"]["prewarmTotalJobs"], 64.0);
+        last = written["observedUptime"];
+        if (first < 0) first = last;
+    }
+    done = true;
+    poller.join();
+    EXPECT_GE(last - first, 0.4) << "the uptime grows";
+    EXPECT_EQ(partial, 0);
+    fs::remove(status);
+}
