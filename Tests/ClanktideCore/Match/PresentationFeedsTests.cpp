@@ -1,11 +1,15 @@
+#include "ClanktideCore/Match/MeltShell.hpp"
 #include "ClanktideCore/Match/PresentationFeeds.hpp"
 #include "ClanktideCore/Match/WeaponCycle.hpp"
 #include "ClanktideCore/Model/Catalog/BotDriveGeometry.hpp"
+#include "ClanktideCore/Model/Gear/SystemColors.hpp"
 #include "MatchFixture.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <string>
 
 using namespace clanktide;
 using clanktide::testing::RecordedMatch;
@@ -361,4 +365,157 @@ TEST(PresentationFeeds, SmokeAndSparksArePacedByHitPoints)
         EXPECT_EQ(roundDebris(match).smoke, 2 * first.smoke) << c.name;
         EXPECT_EQ(roundDebris(match).sparks, 2 * first.sparks) << c.name;
     }
+}
+
+namespace {
+
+struct Badge {
+    std::string symbol;
+    platform::graphics::Color tint;
+};
+
+std::optional<Badge> badgeOf(const BotNode& bot)
+{
+    auto plate = bot.childNode("condition-badge");
+    if (!plate || plate->children().empty()) return std::nullopt;
+    auto glyph = std::dynamic_pointer_cast<platform::scene::SpriteNode>(plate->children().front());
+    if (!glyph) return std::nullopt;
+    return Badge{glyph->name(), glyph->color()};
+}
+
+} // namespace
+
+TEST(PresentationFeeds, ConditionBadgesByPriorityAndTint)
+{
+    struct Case {
+        const char* name;
+        double reverse, clutter, xp, power;
+        const char* symbol; // none when empty
+        platform::graphics::Color tint;
+    };
+    using namespace SystemColors;
+    const Case cases[] = {
+        {"nothing", 0, 0, 0, 0, "", {}},
+        {"reverse and power", 20, 0, 0, 20, "ladybug.fill", pink},
+        {"clutter and power", 0, 20, 0, 20, "doc.on.doc.fill", plainYellow},
+        {"clutter alone", 0, 20, 0, 0, "doc.on.doc.fill", orange},
+        {"xp over power", 0, 0, 20, 20, "hourglass", plainYellow},
+        {"power alone", 0, 0, 0, 20, "bolt.fill", plainYellow},
+        {"ran out", 5, 5, 5, 5, "", {}},
+    };
+    for (const Case& c : cases) {
+        RecordedMatch m;
+        Match& match = m.match();
+        m.state().match.simTime = 10;
+        ArenaCondition& condition = match.condition(CombatantSlot::opponent);
+        condition.reverse = c.reverse;
+        condition.clutter = c.clutter;
+        condition.xp = c.xp;
+        condition.power = c.power;
+        showCondition(match, CombatantSlot::opponent);
+        std::optional<Badge> badge = badgeOf(match.opponent());
+        if (std::string(c.symbol).empty()) {
+            EXPECT_FALSE(badge) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(badge) << c.name;
+        EXPECT_EQ(badge->symbol, c.symbol) << c.name;
+        EXPECT_EQ(badge->tint, c.tint) << c.name;
+        auto plate = match.opponent().childNode("condition-badge");
+        EXPECT_EQ(plate->position(), Point(0, -4 - match.opponent().touchReach())) << c.name;
+        EXPECT_EQ(plate->zPosition(), 26) << c.name;
+    }
+}
+
+TEST(PresentationFeeds, ABadgeIsRebuiltOnlyWhenItsSymbolChangesAndGoesWithItsCondition)
+{
+    RecordedMatch m;
+    Match& match = m.match();
+    ArenaCondition& c = match.condition(CombatantSlot::player);
+    m.state().match.simTime = 1;
+    c.clutter = 5;
+    showCondition(match, CombatantSlot::player);
+    const auto first = match.player().childNode("condition-badge");
+    ASSERT_TRUE(first);
+    m.state().match.simTime = 2;
+    c.power = 4; // the tint would change, the symbol does not
+    showCondition(match, CombatantSlot::player);
+    EXPECT_EQ(match.player().childNode("condition-badge"), first);
+    c.reverse = 9;
+    showCondition(match, CombatantSlot::player);
+    auto second = match.player().childNode("condition-badge");
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(first->parent(), nullptr);
+    EXPECT_EQ(match.player().childNodes("condition-badge").size(), 1u);
+    m.state().match.simTime = 10;
+    showCondition(match, CombatantSlot::player);
+    EXPECT_FALSE(match.player().childNode("condition-badge"));
+}
+
+TEST(PresentationFeeds, TheNetAndTheWindowCage)
+{
+    RecordedMatch m;
+    Match& match = m.match();
+    ArenaCondition& c = match.condition(CombatantSlot::opponent);
+    m.state().match.simTime = 1;
+    c.net = 3;
+    c.cage = 4;
+    c.cageOrigin = {500, 420};
+    showCondition(match, CombatantSlot::opponent);
+
+    auto net = match.opponent().childNode("restraint");
+    ASSERT_TRUE(net);
+    EXPECT_EQ(net->zPosition(), 24);
+    EXPECT_DOUBLE_EQ(net->zRotation(), 0.5);
+    ASSERT_EQ(net->children().size(), 18u);
+    for (const auto& child : net->children()) {
+        auto line = std::dynamic_pointer_cast<platform::scene::ShapeNode>(child);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->strokeColor(), SystemColors::cyan);
+        const platform::geometry::Rect box = line->path().boundingBox();
+        for (Point corner : {Point{box.minX(), box.minY()}, Point{box.maxX(), box.maxY()}})
+            EXPECT_LE(std::hypot(corner.x, corner.y), std::sqrt(1400) + 1e-9);
+    }
+
+    auto cage =
+        std::dynamic_pointer_cast<platform::scene::ShapeNode>(match.nodes.world->childNode("window-cage-1"));
+    ASSERT_TRUE(cage);
+    EXPECT_FALSE(match.nodes.world->childNode("window-cage-0"));
+    EXPECT_EQ(cage->position(), Point(500, 420));
+    EXPECT_EQ(cage->path().boundingBox(), platform::geometry::Rect(-75, -66, 150, 132));
+    ASSERT_EQ(cage->children().size(), 2u);
+    auto text = std::dynamic_pointer_cast<platform::scene::LabelNode>(cage->children().back());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(), "Window cage    \u00d7");
+
+    // Built once, then gone when each runs out.
+    showCondition(match, CombatantSlot::opponent);
+    EXPECT_EQ(match.opponent().childNode("restraint"), net);
+    EXPECT_EQ(match.nodes.world->childNode("window-cage-1"), cage);
+    m.state().match.simTime = 3;
+    showCondition(match, CombatantSlot::opponent);
+    EXPECT_FALSE(match.opponent().childNode("restraint"));
+    EXPECT_TRUE(match.nodes.world->childNode("window-cage-1"));
+    m.state().match.simTime = 4;
+    showCondition(match, CombatantSlot::opponent);
+    EXPECT_FALSE(match.nodes.world->childNode("window-cage-1"));
+}
+
+TEST(PresentationFeeds, AMeltShellsMaskFollowsItsMachineAndSmokeRisesFromItInTheWorld)
+{
+    RecordedMatch m;
+    Match& match = m.match();
+    BotNode& bot = match.opponent();
+    bot.setPosition({300, 200});
+    auto shell = MeltShell::wrap(bot, *match.nodes.world);
+    bot.setPosition({320, 180});
+    bot.setZRotation(-1);
+    bot.hp = 20;
+    showCondition(match, CombatantSlot::opponent);
+    EXPECT_EQ(shell->stencil()->position(), Point(320, 180));
+    EXPECT_EQ(shell->stencil()->zRotation(), -1);
+    auto puff = match.nodes.world->childNode("round-debris");
+    ASSERT_TRUE(puff);
+    EXPECT_EQ(puff->position(), match.nodes.world->convertPoint({320, 180}, *shell));
 }
