@@ -54,7 +54,7 @@ Polygon box(double x, double y, double w, double h)
 PolygonList bodyPolygons(const Match& m, CombatantSlot slot)
 {
     PolygonList placed;
-    BotMaterial::world(ComponentMaterial::body(m.systems(slot)), currentPose(m.bot(slot)), placed);
+    BotMaterial::world(combatGeometry(m, slot).body, currentPose(m.bot(slot)), placed);
     return placed;
 }
 
@@ -147,6 +147,19 @@ double kineticEnergy(double mass, double inertia, Vector v, double spin)
 }
 
 } // namespace
+
+const CombatantGeometry& combatGeometry(const Match& m, CombatantSlot slot)
+{
+    CombatantGeometry& geometry = m.state.combatants.geometry[slotIndex(slot)];
+    const CombatantSystemsState& systems = m.systems(slot);
+    if (!geometry.matches(systems)) geometry.refresh(systems);
+    return geometry;
+}
+
+void refreshCombatGeometry(Match& m, CombatantSlot slot)
+{
+    m.state.combatants.geometry[slotIndex(slot)].refresh(m.systems(slot));
+}
 
 WeaponPose currentPose(const BotNode& bot)
 {
@@ -258,8 +271,7 @@ std::vector<StaticContact> staticContacts(const Match& m, CombatantSlot slot)
 
 std::optional<WeaponContact> targetContact(const Match& m, const PolygonList& polygons, CombatantSlot slot)
 {
-    const auto targets = ComponentMaterial::targets(m.systems(slot));
-    return WeaponHit::contact(polygons, targets, currentPose(m.bot(slot)), 1);
+    return WeaponHit::contact(polygons, combatGeometry(m, slot).targets, currentPose(m.bot(slot)), 1);
 }
 
 void moveAccepted(Match& m, CombatantSlot slot, double dt)

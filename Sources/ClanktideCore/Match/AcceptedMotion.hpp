@@ -36,6 +36,12 @@ std::optional<WeaponContact> targetContact(const Match& m, const PolygonList& po
 // Separates both machines from the furniture and from each other.
 void clampBots(Match& m);
 
+// The side's combat geometry: targets, body and occlusion hulls as its systems state stands. A state
+// changed without a refresh (a test, a self-check) is caught and worked out afresh.
+const CombatantGeometry& combatGeometry(const Match& m, CombatantSlot slot);
+// Works the side's combat geometry out again after its systems state changed.
+void refreshCombatGeometry(Match& m, CombatantSlot slot);
+
 // The machine's pose as the combat geometry sees it now.
 WeaponPose currentPose(const BotNode& bot);
 // The machine's reach radius: a circle about its centre enclosing every hull.

@@ -234,7 +234,7 @@ void applyDamage(Match& m, CombatantSlot slot, double amount, std::optional<Poin
         interruptPlayerPrimary(m);
 
     if (!isFlame(source) && amount * f >= 14 && contact.materialID) {
-        std::vector<DamageMaterial> targets = ComponentMaterial::targets(m.systems(slot));
+        const std::vector<DamageMaterial>& targets = combatGeometry(m, slot).targets;
         auto target = std::find_if(targets.begin(), targets.end(),
                                    [&](const DamageMaterial& t) { return t.id == *contact.materialID; });
         if (target != targets.end()) {
@@ -286,6 +286,8 @@ void flushComponentDamage(Match& m)
         if (entry.contact.componentID) componentID = *entry.contact.componentID;
         std::vector<ComponentTransition> transitions =
             systems.accept(componentID, entry.amount, bot.weaponAngle);
+        // Only a crossed threshold can take a component off, and with it targets and hulls.
+        if (!transitions.empty()) refreshCombatGeometry(m, entry.slot);
         WeaponPose pose = entry.contact.defenderPose ? *entry.contact.defenderPose : currentPose(bot);
         const BotDamageGeometry& geometry = BotDamageGeometry::of(bot.kind());
 

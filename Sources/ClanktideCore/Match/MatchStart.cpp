@@ -88,6 +88,7 @@ void adopt(Match& m, BotKind kind, CombatantSlot side)
     }
     removeGear(m, side);
     m.systems(side).migrate(kind);
+    refreshCombatGeometry(m, side);
     s.combat.flames[i].reset();
 
     std::shared_ptr<BotNode> fresh = BotNode::make(kind, 1.5, playerSide);
@@ -210,6 +211,7 @@ void resetSim(Match& m, bool countdown)
         bot.resetAttack();
         bot.resources = MatchResources{};
         m.systems(slot) = CombatantSystemsState(bot.kind());
+        refreshCombatGeometry(m, slot);
     }
     // Left as they were, the next countdown's motor voices would play the last match's throttle.
     s.combatants.throttle = {0, 0};

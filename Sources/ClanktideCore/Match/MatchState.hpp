@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClanktideCore/Match/CombatantGeometry.hpp"
 #include "ClanktideCore/Match/FramePerformance.hpp"
 #include "ClanktideCore/Match/GearEffect.hpp"
 #include "ClanktideCore/Match/MatchLifecycle.hpp"
@@ -45,6 +46,8 @@ struct MatchState {
     struct Combatants {
         BySlot<CombatantSystemsState> systems{CombatantSystemsState(BotKind::kilnjaw),
                                               CombatantSystemsState(BotKind::slagbar)};
+        // Each side's combat geometry, refreshed whenever its systems state changes what it holds.
+        BySlot<CombatantGeometry> geometry;
         // The part of the slice each machine spent on the ground.
         BySlot<double> groundedTime{0, 0};
         BySlot<double> phaseVelocity{0, 0};

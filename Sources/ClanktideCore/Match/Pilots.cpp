@@ -26,7 +26,9 @@ void ChasePilot::fly(HeadlessMatch& match)
 
     const bool fighting =
         scene.lifecycle().phase == HUDMatchPhase::fight && !match.match().state.match.matchOver;
-    if (fighting && roundLatched_ != scene.mechanicsRoundID()) {
+    // A heavy hit releases the latch, as it would a player's; the pilot rearms at once.
+    if (fighting &&
+        (roundLatched_ != scene.mechanicsRoundID() || match.match().state.input.primaryInterrupted)) {
         roundLatched_ = scene.mechanicsRoundID();
         match.tap(KeyCode::space);
     }

@@ -23,7 +23,8 @@ private:
     std::set<std::uint16_t> held_;
 };
 
-// Drives at the rival: W held, the weapon latched once the fight runs, the mouse on the rival,
+// Drives at the rival: W held, the weapon latched once the fight runs (and again after a heavy hit
+// released it), the mouse on the rival,
 // the special fired whenever it is ready, boost in bursts.
 class ChasePilot : public Pilot {
 public:

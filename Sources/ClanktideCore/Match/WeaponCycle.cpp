@@ -2,17 +2,22 @@
 
 #include "ClanktideCore/Match/AcceptedMotion.hpp"
 #include "ClanktideCore/Match/ArenaScene.hpp"
+#include "ClanktideCore/Match/Damage.hpp"
+#include "ClanktideCore/Match/ImpactResponse.hpp"
+#include "ClanktideCore/Match/MatchOutcome.hpp"
 #include "ClanktideCore/Match/MatchSchedules.hpp"
+#include "ClanktideCore/Match/StrikeBroadPhase.hpp"
 #include "ClanktideCore/Model/Catalog/BotBlueprint.hpp"
 #include "ClanktideCore/Model/Catalog/BotMechanism.hpp"
 #include "ClanktideCore/Model/Combat/BotMaterial.hpp"
 #include "ClanktideCore/Model/Combat/WeaponHit.hpp"
-#include "ClanktideCore/Model/Damage/ComponentMaterial.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 namespace clanktide {
+
+using platform::geometry::Vector;
 
 namespace {
 
@@ -40,6 +45,15 @@ bool restartsStroke(BotKind kind)
     const BotMechanism mechanism = blueprint->mechanism();
     return mechanism == BotMechanism::liftingPlate || mechanism == BotMechanism::closingJaws ||
            mechanism == BotMechanism::sweepingSaws;
+}
+
+// The share of a strike's severity taken straight off the hit points.
+constexpr double directShare = 0.32;
+
+Vector bodyVelocity(const BotNode& bot)
+{
+    const platform::scene::PhysicsBody* body = bot.physicsBody();
+    return body ? body->velocity : Vector{};
 }
 
 double distance(platform::geometry::Point a, platform::geometry::Point b)
@@ -132,23 +146,53 @@ std::optional<WeaponContact> weaponContact(Match& m, CombatantSlot attackerSlot)
     if (const auto& ready = m.state.combatants.selectionWeaponReadyAt[slotIndex(attackerSlot)];
         ready && now < *ready)
         return std::nullopt;
-    const auto targets = ComponentMaterial::targets(m.systems(defenderSlot));
+    const CombatantGeometry& targets = combatGeometry(m, defenderSlot);
     const double reach = attacker.detail() * BotMaterial::weaponBounds(attacker.kind()).radius +
-                         ComponentMaterial::radius(targets) * defender.detail() +
+                         targets.targetRadius * defender.detail() +
                          distance(attacker.position(), from.origin) +
                          distance(defender.position(), defender.pose.origin);
     if (distance(attacker.position(), defender.position()) > reach) return std::nullopt;
-    const PolygonList occlusion = ComponentMaterial::occlusion(m.systems(attackerSlot));
-    return WeaponHit::sweepContact(from, currentPose(attacker), defender.pose, currentPose(defender),
-                                   &targets, &occlusion);
+    const CombatantGeometry& own = combatGeometry(m, attackerSlot);
+    const WeaponPose to = currentPose(attacker);
+    const WeaponPose defenderTo = currentPose(defender);
+    if (!StrikeBroadPhase::mayStrike(from, to, defender.pose, defenderTo, own, targets)) return std::nullopt;
+    return WeaponHit::sweepContact(from, to, defender.pose, defenderTo, &targets.targets, &own.occlusion);
+}
+
+std::optional<Strike> weaponStrike(Match& m, CombatantSlot attacker, Vector attackerMotion,
+                                   Vector defenderMotion)
+{
+    const std::optional<WeaponContact> contact = weaponContact(m, attacker);
+    if (!contact) return std::nullopt;
+    const double landing = applyImpact(m, attacker, *contact, attackerMotion, defenderMotion);
+    if (!(landing > 0)) return std::nullopt;
+    BotNode& bot = m.bot(attacker);
+    bot.lastWeaponTime = m.state.match.simTime;
+    return Strike{landing * weaponRhythm(bot.kind()).severity, *contact};
 }
 
 void resolveWeapons(Match& m)
 {
-    // The impact that turns a contact into a landing factor, and the damage it does, belong to the
-    // impact response; until a contact can land, finding one changes nothing.
-    weaponContact(m, CombatantSlot::player);
-    weaponContact(m, CombatantSlot::opponent);
+    const Vector vP = bodyVelocity(m.player());
+    const Vector vR = bodyVelocity(m.opponent());
+    // Both are found before any damage, so mutual hits in one check both count; the player's impact
+    // already moved both machines when the rival's is worked out.
+    const std::optional<Strike> strikes[] = {
+        weaponStrike(m, CombatantSlot::player, vP, vR),
+        weaponStrike(m, CombatantSlot::opponent, vR, vP),
+    };
+    bool struck = false;
+    for (CombatantSlot attacker : bothSlots) {
+        const std::optional<Strike>& strike = strikes[slotIndex(attacker)];
+        if (!strike) continue;
+        struck = true;
+        applyDamage(m, otherSlot(attacker), strike->severity, strike->contact.point, strike->contact.normal,
+                    AcceptedDamageEvent::Source::primary(m.bot(attacker).kind()), strike->contact, true,
+                    directShare * std::max(strike->severity, 0.0));
+    }
+    if (!struck) return;
+    flushComponentDamage(m);
+    resolveMatch(m);
 }
 
 void resolveAfterPhysics(Match& m)

@@ -2,6 +2,7 @@
 
 #include "ClanktideCore/Match/Match.hpp"
 #include "ClanktideCore/Model/Combat/WeaponContact.hpp"
+#include "Platform/Geometry/Vector.hpp"
 
 #include <optional>
 
@@ -16,8 +17,18 @@ void tickPrimary(Match& m, CombatantSlot slot, double dt);
 double wearRate(const Match& m, CombatantSlot slot);
 // Strike detection and pose capture while the fight is live.
 void resolveAfterPhysics(Match& m);
-// Both weapons against each other.
+// Both weapons against each other, then the damage of what landed.
 void resolveWeapons(Match& m);
+// A strike that landed: its severity and where it touched.
+struct Strike {
+    double severity = 0;
+    WeaponContact contact;
+};
+// One weapon against the other machine: the contact, then the impact it makes. Landed, the strike
+// starts the attacker's interval.
+std::optional<Strike> weaponStrike(Match& m, CombatantSlot attacker,
+                                   platform::geometry::Vector attackerMotion,
+                                   platform::geometry::Vector defenderMotion);
 // Where the attacker's weapon first touched the defender since the last capture, when every gate
 // before the impact lets it: conditions, a working primary, pose continuity, the strike interval,
 // the ready time and the reach.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numbers>
 
 using namespace clanktide;
@@ -23,14 +24,20 @@ HeadlessMatch::Options sized(Size size, BotKind player = BotKind::keel, BotKind 
     return options;
 }
 
-void expectStaged(const BotNode& bot, BotKind kind, Point at, double heading)
+// `struck`: the staged contact was resolved, and a strike that landed spent some of the charge.
+void expectStaged(const BotNode& bot, BotKind kind, Point at, double heading, bool struck = false)
 {
     EXPECT_EQ(bot.kind(), kind);
     EXPECT_DOUBLE_EQ(bot.position().x, at.x);
     EXPECT_DOUBLE_EQ(bot.position().y, at.y);
     EXPECT_DOUBLE_EQ(bot.zRotation(), heading);
     EXPECT_TRUE(bot.attacking);
-    EXPECT_EQ(bot.attackCharge, 1);
+    if (struck) {
+        EXPECT_GT(bot.attackCharge, 0);
+        EXPECT_LE(bot.attackCharge, 1);
+    } else {
+        EXPECT_EQ(bot.attackCharge, 1);
+    }
     // The combat pose is the staged one: the first sweep starts where the picture stands.
     EXPECT_EQ(bot.pose.kind, kind);
     EXPECT_DOUBLE_EQ(bot.pose.origin.x, at.x);
@@ -49,8 +56,10 @@ TEST(CheckpointStaging, ArenaGameplayIsKilnjawAgainstSlagbarWhateverWasAdopted)
         ArenaScene& scene = run.scene();
         scene.prepareVisualCheckpoint("arena-gameplay");
         SCOPED_TRACE(std::string(BotKind(player).rawValue()));
-        expectStaged(run.match().player(), BotKind::kilnjaw, {430, 260}, -std::numbers::pi / 2);
-        expectStaged(run.match().opponent(), BotKind::slagbar, {559, 260}, 0.2);
+        expectStaged(run.match().player(), BotKind::kilnjaw, {430, 260}, -std::numbers::pi / 2, true);
+        expectStaged(run.match().opponent(), BotKind::slagbar, {559, 260}, 0.2, true);
+        // The staged contact lands once, with its damage.
+        EXPECT_LT(std::min(run.match().player().hp, run.match().opponent().hp), 100);
         EXPECT_TRUE(scene.platform::scene::Node::isPaused());
         EXPECT_FALSE(run.match().opponent().isHidden());
         EXPECT_FALSE(run.state().match.matchOver);

@@ -3,7 +3,7 @@
 #include "ClanktideCore/Match/PlayerDriving.hpp"
 #include "ClanktideCore/Match/WeaponCycle.hpp"
 #include "ClanktideCore/Model/Geometry/AngleWrap.hpp"
-#include "MatchFixture.hpp"
+#include "PlacedMatch.hpp"
 #include "Platform/Shell/KeyCodes.hpp"
 
 #include <gtest/gtest.h>
@@ -18,29 +18,10 @@ namespace {
 using platform::geometry::Point;
 using platform::geometry::Vector;
 namespace KeyCode = platform::shell::KeyCode;
+using testing::Placed;
 using testing::RecordedMatch;
 
 constexpr double slice = 1.0 / 120;
-
-// A fight with both machines placed by hand, still, and their poses captured.
-struct Placed : RecordedMatch {
-    Placed(Point player, Point rival, double playerHeading = 0, double rivalHeading = 0)
-    {
-        place(CombatantSlot::player, player, playerHeading);
-        place(CombatantSlot::opponent, rival, rivalHeading);
-    }
-    void place(CombatantSlot slot, Point at, double heading)
-    {
-        BotNode& bot = match().bot(slot);
-        bot.setPosition(at);
-        bot.setZRotation(heading);
-        bot.physicsBody()->velocity = {0, 0};
-        bot.driveAngularVelocity = 0;
-        captureCombatPose(match(), slot);
-    }
-    BotNode& player() { return match().player(); }
-    BotNode& rival() { return match().opponent(); }
-};
 
 TEST(AngleWrap, ShortWayRoundAndNoLoopOnNonFinite)
 {

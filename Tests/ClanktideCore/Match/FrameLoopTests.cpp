@@ -391,8 +391,9 @@ TEST(FrameLoop, NewMachinesFromInsideAKnockoutSliceAreUsedSafely)
 TEST(FrameLoop, LongAndBadFramesStayBounded)
 {
     RecordedMatch m;
-    // The rival holds its special gear, so only the clock decides.
+    // The rival holds its special gear and its weapon is out, so only the clock decides.
     m.state().match.aiSpecialReadyAt = 1e9;
+    m.match().systems(CombatantSlot::opponent).primaryFailed = true;
     m.scene().update(0);
     m.scene().update(3600);
     EXPECT_EQ(m.state().match.timeLeft, 0) << "an hour runs the match out by the clock";

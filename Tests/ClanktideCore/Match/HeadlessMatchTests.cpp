@@ -50,16 +50,28 @@ TEST(HeadlessMatch, StartsABoutWithItsCountdownAndWarmsUp)
     EXPECT_EQ(run.scene().prewarming().failedAttempts, 0);
 }
 
-TEST(HeadlessMatch, RunsToTheTimeLimitWithoutHanging)
+TEST(HeadlessMatch, RunsToAResultWithoutHanging)
 {
+    // Left idle, the player is worn down by the rival before the clock runs out.
     HeadlessMatch run;
     // The rival holds its special gear, so only the clock decides.
     run.match().state.match.aiSpecialReadyAt = 1e9;
     auto result = run.runToResult(1.0 / 30, 10000);
     EXPECT_FALSE(result.hung);
-    EXPECT_EQ(result.title, "DRAW");
-    EXPECT_EQ(result.reason, HUDMatchFinishReason::timeLimit);
-    EXPECT_GT(result.frames, 3600);
+    EXPECT_EQ(result.title, "VORKA BOT WINS");
+    EXPECT_EQ(result.reason, HUDMatchFinishReason::knockout);
+    EXPECT_LT(result.frames, 3600);
+
+    // Two machines kept apart run to the time limit.
+    HeadlessMatch apart;
+    auto timed = apart.runToResult(1.0 / 30, 10000, [&] {
+        Match& m = apart.match();
+        m.opponent().setPosition({m.field().maxX() - 80, m.field().maxY() - 80});
+        m.player().setPosition({m.field().minX() + 80, m.field().minY() + 80});
+    });
+    EXPECT_FALSE(timed.hung);
+    EXPECT_EQ(timed.reason, HUDMatchFinishReason::timeLimit);
+    EXPECT_GT(timed.frames, 3600);
 
     HeadlessMatch stuck;
     stuck.setRendersFail(true);

@@ -30,7 +30,6 @@ using platform::geometry::Point;
 using platform::geometry::Vector;
 
 constexpr double normalEdgeLength = 1e-7;
-constexpr double stillBound = 1e-5;
 constexpr double clearanceShare = 0.8;
 constexpr int windowHalvings = 40;
 
@@ -242,27 +241,6 @@ Window liveWindow(BotKind kind, double fromSpin, double toSpin)
     return window;
 }
 
-// How far any point of either machine can move over the whole step: what moving, turning, scaling
-// and the weapon's own motion each add.
-double motionBound(const WeaponPose& from, const WeaponPose& to, const WeaponPose& defenderFrom,
-                   const WeaponPose& defenderTo, const std::vector<DamageMaterial>* targets)
-{
-    const BotMaterial::WeaponBounds weaponBounds = BotMaterial::weaponBounds(from.kind);
-    const double weaponRadius = weaponBounds.radius;
-    const double defenderRadius =
-        targets ? ComponentMaterial::radius(*targets) : BotMaterial::hullRadius(defenderTo.kind);
-    const double attackerScale = std::max(from.scale, to.scale);
-    const double defenderScale = std::max(defenderFrom.scale, defenderTo.scale);
-    const double attackerTurn = wrapAngle(to.heading - from.heading);
-    const double defenderTurn = wrapAngle(defenderTo.heading - defenderFrom.heading);
-    return weaponRadius * std::abs(to.scale - from.scale) +
-           defenderRadius * std::abs(defenderTo.scale - defenderFrom.scale) +
-           (to.origin - from.origin).length() + (defenderTo.origin - defenderFrom.origin).length() +
-           attackerScale * weaponRadius * std::abs(attackerTurn) +
-           defenderScale * defenderRadius * std::abs(defenderTurn) +
-           attackerScale * std::abs(to.spin - from.spin) * weaponBounds.phaseSpeed;
-}
-
 // One sweep's step: both machines' poses between its ends, and how far each sample may advance.
 struct Step {
     Between attacker, defender;
@@ -450,6 +428,25 @@ std::optional<WeaponContact> finalCheck(const Step& step, Scratch& s)
 }
 
 } // namespace
+
+double motionBound(const WeaponPose& from, const WeaponPose& to, const WeaponPose& defenderFrom,
+                   const WeaponPose& defenderTo, const std::vector<DamageMaterial>* targets)
+{
+    const BotMaterial::WeaponBounds weaponBounds = BotMaterial::weaponBounds(from.kind);
+    const double weaponRadius = weaponBounds.radius;
+    const double defenderRadius =
+        targets ? ComponentMaterial::radius(*targets) : BotMaterial::hullRadius(defenderTo.kind);
+    const double attackerScale = std::max(from.scale, to.scale);
+    const double defenderScale = std::max(defenderFrom.scale, defenderTo.scale);
+    const double attackerTurn = wrapAngle(to.heading - from.heading);
+    const double defenderTurn = wrapAngle(defenderTo.heading - defenderFrom.heading);
+    return weaponRadius * std::abs(to.scale - from.scale) +
+           defenderRadius * std::abs(defenderTo.scale - defenderFrom.scale) +
+           (to.origin - from.origin).length() + (defenderTo.origin - defenderFrom.origin).length() +
+           attackerScale * weaponRadius * std::abs(attackerTurn) +
+           defenderScale * defenderRadius * std::abs(defenderTurn) +
+           attackerScale * std::abs(to.spin - from.spin) * weaponBounds.phaseSpeed;
+}
 
 std::optional<WeaponContact> sweepContact(const WeaponPose& from, const WeaponPose& to,
                                           const WeaponPose& defenderFrom, const WeaponPose& defenderTo,

@@ -45,6 +45,13 @@ std::optional<WeaponContact> contact(const PolygonList& material, std::span<cons
 // The first touch of material and hulls, both already in the arena.
 std::optional<platform::geometry::Point> contact(const PolygonList& material, const PolygonList& hulls);
 
+// How far any point of either machine can move over the step: what moving, turning, scaling and
+// the weapon's own motion each add. A step that moves less than `stillBound` is tested once, at its
+// end.
+double motionBound(const WeaponPose& from, const WeaponPose& to, const WeaponPose& defenderFrom,
+                   const WeaponPose& defenderTo, const std::vector<DamageMaterial>* targets);
+inline constexpr double stillBound = 1e-5;
+
 // The earliest contact of the attacker's weapon, stepping from `from` to `to`, with the defender
 // stepping from `defenderFrom` to `defenderTo`: against its damage targets when given, else its hulls.
 // The attacker's weapon is covered by `attackerOcclusion` when given, else by its own occlusion hulls.
