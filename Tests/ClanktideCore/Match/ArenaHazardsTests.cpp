@@ -101,7 +101,10 @@ TEST(ArenaHazards, AMachineUnderAHammerIsHitOncePerCycle)
         double hp = 100;
         for (int k = 0; k < 384; ++k) {
             const Vector v0 = velocity(m.player());
+            const std::uint64_t bursts = m.nodes.impactEffects->serial();
             updateHammer(m, slice);
+            EXPECT_EQ(m.nodes.impactEffects->serial() - bursts, m.player().hp < hp ? 1u : 0u)
+                << "a burst per hit";
             if (m.player().hp < hp) {
                 ++hits;
                 EXPECT_NEAR(hp - m.player().hp, shielded ? 0.2 : 0.4, 1e-12);

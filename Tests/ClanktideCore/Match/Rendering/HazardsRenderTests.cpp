@@ -23,19 +23,6 @@ int warmth(const Bitmap& image, Point at)
     return int(p.r) - int(p.b);
 }
 
-// Shows the flames as the match has them.
-void showFlames(Match& m)
-{
-    MechanicsPresentationSnapshot snapshot;
-    snapshot.roundID = m.state.match.mechanicsRoundID;
-    for (CombatantSlot slot : bothSlots) {
-        snapshot.systems.push_back(m.systems(slot).snapshot(slot));
-        if (const auto& flame = m.state.combat.flames[slotIndex(slot)]) snapshot.flames.push_back(*flame);
-    }
-    m.nodes.flamePresentation->apply(snapshot, false);
-    m.nodes.flamePresentation->advance(1.0 / 120, false);
-}
-
 } // namespace
 
 // A flame fight next to a risen floor saw, with a hammer coming down: the flames burn where the match
@@ -73,16 +60,14 @@ TEST(HazardsRendering, FlamesAndHazardsInAMatch)
     ASSERT_TRUE(m.state.combat.flames[0]);
     const PolygonList flame = m.state.combat.flames[0]->polygons;
     ASSERT_FALSE(flame.empty());
-    showFlames(m);
 
     Renderer renderer;
     const Bitmap burning = renderer.snapshot(run.scene(), 1280, 800);
     test_support::keepSnapshot(burning, "match-flames-and-hazards");
     stopFlames(m);
-    showFlames(m);
     const Bitmap out = renderer.snapshot(run.scene(), 1280, 800);
     test_support::keepSnapshot(out, "match-flames-out");
-    // Near the tip: the start of the jet lies under the machine's own weapon.
+    // Well along the jet, clear of the nozzle.
     const Point source = m.state.combat.flames[0]->source;
     Point tip = source;
     for (const Polygon& p : flame)
