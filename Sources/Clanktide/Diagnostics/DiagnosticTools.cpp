@@ -28,7 +28,10 @@ std::shared_ptr<ArenaScene> arenaSceneOf(ArenaSceneControl* control)
 
 } // namespace
 
-DiagnosticTools::DiagnosticTools(std::weak_ptr<CheckpointHost> host) : host_(std::move(host)) {}
+DiagnosticTools::DiagnosticTools(std::weak_ptr<CheckpointHost> host, VisualCheckpoint::Scheduler scheduler)
+    : host_(std::move(host)), scheduler_(std::move(scheduler))
+{
+}
 
 std::shared_ptr<CheckpointTools> DiagnosticTools::make(std::weak_ptr<CheckpointHost> host)
 {
@@ -37,6 +40,10 @@ std::shared_ptr<CheckpointTools> DiagnosticTools::make(std::weak_ptr<CheckpointH
 
 void DiagnosticTools::after(double seconds, std::function<void()> block)
 {
+    if (scheduler_) {
+        scheduler_(seconds, std::move(block));
+        return;
+    }
     std::erase_if(timers_, [](const platform::shell::Timer& t) { return !t.isValid(); });
     timers_.push_back(platform::shell::MainQueue::after(seconds, std::move(block)));
 }

@@ -18,7 +18,8 @@ class CheckpointHost;
 // interface; every wait is a main-queue timer kept here.
 class DiagnosticTools : public CheckpointTools, public std::enable_shared_from_this<DiagnosticTools> {
 public:
-    explicit DiagnosticTools(std::weak_ptr<CheckpointHost> host);
+    // Waits go to the main queue unless a scheduler is given (tests run a clock of their own).
+    explicit DiagnosticTools(std::weak_ptr<CheckpointHost> host, VisualCheckpoint::Scheduler scheduler = {});
     static std::shared_ptr<CheckpointTools> make(std::weak_ptr<CheckpointHost> host);
 
     std::pair<std::string, std::string> writeCrops() override;
@@ -46,6 +47,7 @@ private:
     VisualCheckpoint::Seams seams();
 
     std::weak_ptr<CheckpointHost> host_;
+    VisualCheckpoint::Scheduler scheduler_;
     std::shared_ptr<VisualCheckpoint> checkpoint_;
     std::vector<platform::shell::Timer> timers_;
 };

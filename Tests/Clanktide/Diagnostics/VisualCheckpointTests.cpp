@@ -1,5 +1,6 @@
 #include "CheckpointFixtures.hpp"
 #include "Clanktide/Diagnostics/VisualCheckpoint.hpp"
+#include "VirtualClock.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,28 +10,9 @@
 
 using namespace clanktide;
 using clanktide::testing::fittingFacts;
+using clanktide::testing::VirtualClock;
 
 namespace {
-
-// A main queue on a clock the test moves.
-struct VirtualClock {
-    double now = 0;
-    std::multimap<double, std::function<void()>> due;
-
-    void after(double seconds, std::function<void()> block) { due.emplace(now + seconds, std::move(block)); }
-    void advance(double seconds)
-    {
-        const double until = now + seconds;
-        while (!due.empty() && due.begin()->first <= until + 1e-9) {
-            auto it = due.begin();
-            now = it->first;
-            auto block = std::move(it->second);
-            due.erase(it);
-            block();
-        }
-        now = until;
-    }
-};
 
 struct StatusWrite {
     bool ready;

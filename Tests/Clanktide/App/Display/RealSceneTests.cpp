@@ -4,6 +4,7 @@
 #include "ClanktideCore/Match/ArenaScene.hpp"
 #include "Platform/Shell/Screen.hpp"
 #include "Platform/Shell/ShellTesting.hpp"
+#include "RealSceneServices.hpp"
 #include "Support/Snapshots.hpp"
 
 #include <gtest/gtest.h>
@@ -22,16 +23,7 @@ TEST(AppDelegateWithTheMatch, TheFightButtonPutsARunningMatchOverTheScreen)
     fs::path folder = fs::temp_directory_path() / ("clanktide-app-real-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     {
-        AppDelegate::Services services;
-        services.defaults =
-            platform::storage::UserDefaults(platform::storage::UserDefaults::standardSuiteName, folder);
-        services.preferences =
-            PlayerPreferences(platform::storage::UserDefaults(PlayerPreferences::suiteName, folder));
-        services.makeScene = [](platform::geometry::Size size,
-                                bool reduced) -> std::shared_ptr<ArenaSceneControl> {
-            return ArenaSceneBridge::make(size, reduced);
-        };
-        services.terminate = [](int) {};
+        auto services = testing::realSceneServices(folder);
         auto app = std::make_shared<AppDelegate>(std::move(services));
         ASSERT_FALSE(app->applicationWillFinishLaunching({"clanktide"}, platform::shell::Screen::screens()));
         ASSERT_TRUE(app->applicationDidFinishLaunching());

@@ -202,9 +202,25 @@ TEST(CheckpointRun, TheHeartbeatRewritesTheStatusWholeFourTimesASecond)
         last = written["observedUptime"];
         if (first < 0) first = last;
     }
+    EXPECT_GE(last - first, 0.4) << "the uptime grows";
+
+    // Return on the launcher starts a match: the file follows the arena and counts its frames.
+    std::system(
+        "xdotool search --name 'Clanktide / Quick Play' windowfocus --sync key Return >/dev/null 2>&1");
+    double framesSeen = -1;
+    bool counting = false;
+    for (int i = 0; i < 200 && !counting; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        auto written = jsonOf(status);
+        if (written.is_discarded() || written["state"] != "playing") continue;
+        EXPECT_EQ(written["captureSurface"], "arena");
+        const double frames = written["performanceSnapshot"]["frames"];
+        if (framesSeen < 0) framesSeen = frames;
+        counting = frames > framesSeen;
+    }
+    EXPECT_TRUE(counting) << "no match frames counted in the status file";
     done = true;
     poller.join();
-    EXPECT_GE(last - first, 0.4) << "the uptime grows";
     EXPECT_EQ(partial, 0);
     fs::remove(status);
 }
