@@ -71,6 +71,9 @@ AppDelegate::Services AppDelegate::Services::standard()
     services.makeControls = [](Rect frame) -> std::shared_ptr<LauncherControl> {
         return std::make_shared<OverlayControlsBridge>(frame);
     };
+    services.makeGarage = [](Rect frame, PlayerPreferences& preferences) -> std::shared_ptr<GarageControl> {
+        return std::make_shared<GarageBridge>(frame, preferences);
+    };
     services.terminate = [](int status) {
         if (auto* app = Application::shared()) app->terminate(status);
     };

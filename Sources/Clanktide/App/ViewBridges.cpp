@@ -1,6 +1,7 @@
 #include "Clanktide/App/ViewBridges.hpp"
 
 #include "Clanktide/Launcher/OverlayControls.hpp"
+#include "ClanktideCore/Screens/GarageUI.hpp"
 #include "ClanktideCore/Screens/MatchHUD.hpp"
 
 namespace clanktide {
@@ -60,6 +61,50 @@ void OverlayControlsBridge::setVorkaAvailable(bool available) { panel_->setVorka
 bool OverlayControlsBridge::navigate(const platform::shell::KeyEvent& event)
 {
     return panel_->navigate(event);
+}
+
+GarageBridge::GarageBridge(platform::geometry::Rect frame, const PlayerPreferences& preferences)
+    : garage_(std::make_shared<GarageUI>(frame, preferences))
+{
+    auto& g = *garage_;
+    g.onReady = [this](BotSelection selection) {
+        if (onReady) onReady(selection);
+    };
+    g.onStart = [this](BotSelection selection) {
+        if (onStart) onStart(selection);
+    };
+    g.onGarage = [this] {
+        if (onGarage) onGarage();
+    };
+    g.onResume = [this] {
+        if (onResume) onResume();
+    };
+    g.onRematch = [this] {
+        if (onRematch) onRematch();
+    };
+    g.onLauncher = [this] {
+        if (onLauncher) onLauncher();
+    };
+    g.onQuit = [this] {
+        if (onQuit) onQuit();
+    };
+    g.onFinishChanged = [this](std::optional<std::string> finish) {
+        if (onFinishChanged) onFinishChanged(std::move(finish));
+    };
+    g.onWindowedChanged = [this](bool windowed) {
+        if (onWindowedChanged) onWindowedChanged(windowed);
+    };
+}
+
+std::shared_ptr<platform::shell::View> GarageBridge::view() { return garage_; }
+void GarageBridge::showGarage() { garage_->showGarage(); }
+void GarageBridge::setArenaWindowMode(ArenaWindowMode mode) { garage_->setArenaWindowMode(mode); }
+void GarageBridge::setRenderingEnabled(bool enabled) { garage_->setRenderingEnabled(enabled); }
+
+// The garage scales to whatever it is given.
+platform::geometry::Size GarageBridge::preferredSize(platform::geometry::Size available) const
+{
+    return available;
 }
 
 } // namespace clanktide

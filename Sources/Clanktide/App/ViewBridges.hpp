@@ -6,8 +6,10 @@
 
 namespace clanktide {
 
+class GarageUI;
 class MatchHUD;
 class OverlayControls;
+class PlayerPreferences;
 
 // The controller's view of the real match HUD.
 class MatchHUDBridge final : public MatchHUDControl {
@@ -36,6 +38,22 @@ public:
 
 private:
     std::shared_ptr<OverlayControls> panel_;
+};
+
+// The controller's view of the real garage.
+class GarageBridge final : public GarageControl {
+public:
+    GarageBridge(platform::geometry::Rect frame, const PlayerPreferences& preferences);
+    std::shared_ptr<platform::shell::View> view() override;
+    void showGarage() override;
+    void setArenaWindowMode(ArenaWindowMode mode) override;
+    void setRenderingEnabled(bool enabled) override;
+    platform::geometry::Size preferredSize(platform::geometry::Size available) const override;
+
+    GarageUI& garage() const { return *garage_; }
+
+private:
+    std::shared_ptr<GarageUI> garage_;
 };
 
 } // namespace clanktide

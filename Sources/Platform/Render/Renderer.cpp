@@ -185,15 +185,23 @@ void Renderer::present(const scene::Scene* scene, gpu::WindowSurface& surface)
     surface.present();
 }
 
-void Renderer::drawOver(const scene::Scene& scene, const gpu::Framebuffer& target, Rect deviceRect, Rect clip)
+void Renderer::drawOver(const scene::Scene& scene, const gpu::Framebuffer& target, Rect deviceRect, Rect clip,
+                        std::optional<geometry::Size> viewSize)
 {
     Rect shown =
         clip.intersection(deviceRect).intersection(Rect(0, 0, target.pixelWidth, target.pixelHeight));
     double s = target.backingScale;
     if (shown.isNull() || shown.isEmpty() || !(s > 0) || !std::isfinite(s) || deviceRect.isEmpty()) return;
     geometry::Size points{deviceRect.width() / s, deviceRect.height() / s};
+    double sx = s, sy = s;
+    if (viewSize && viewSize->width > 0 && viewSize->height > 0 && std::isfinite(viewSize->width) &&
+        std::isfinite(viewSize->height)) {
+        points = *viewSize;
+        sx = deviceRect.width() / points.width;
+        sy = deviceRect.height() / points.height;
+    }
     auto view = scene.viewTransform(points)
-                    .concatenating(AffineTransform::scale(s, s))
+                    .concatenating(AffineTransform::scale(sx, sy))
                     .concatenating(AffineTransform::translation(deviceRect.minX(), deviceRect.minY()));
     int x0 = int(std::floor(shown.minX())), y0 = int(std::floor(shown.minY()));
     int x1 = int(std::ceil(shown.maxX())), y1 = int(std::ceil(shown.maxY()));

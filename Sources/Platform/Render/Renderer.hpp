@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace platform::gpu {
 struct Framebuffer;
@@ -70,8 +71,11 @@ public:
     // Draws the scene's content (not its background) as a view of `deviceRect` (pixels, y-up)
     // would show it, over what the framebuffer holds, only within `clip`. The context must be
     // current on the framebuffer (a window's surface between its frame's begin and present).
+    // `viewSize` is the view's own size in its bounds units when they are not the window's points
+    // (a view inside a scaled ancestor); the scene is laid out for that size and scaled onto the
+    // rectangle.
     void drawOver(const scene::Scene& scene, const gpu::Framebuffer& target, geometry::Rect deviceRect,
-                  geometry::Rect clip);
+                  geometry::Rect clip, std::optional<geometry::Size> viewSize = std::nullopt);
 
     ShaderCache& shaders();
     const FrameStats& lastFrame() const;

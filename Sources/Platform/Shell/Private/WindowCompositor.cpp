@@ -47,7 +47,7 @@ struct WindowCompositor::Impl {
                 if (!scene) continue;
                 layers.fill(r.deviceRect, r.clip, scene->backgroundColor(), r.alpha);
                 auto began = std::chrono::steady_clock::now();
-                sceneRenderer().drawOver(*scene, target, r.deviceRect, r.clip);
+                sceneRenderer().drawOver(*scene, target, r.deviceRect, r.clip, view->bounds().size);
                 if (stats)
                     stats->sceneCpuMilliseconds +=
                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began)

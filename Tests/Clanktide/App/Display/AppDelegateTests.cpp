@@ -3,12 +3,17 @@
 #include "Clanktide/App/AppDelegate.hpp"
 #include "Clanktide/App/ArenaView.hpp"
 #include "Clanktide/App/OverlayWindow.hpp"
+#include "Clanktide/App/ViewBridges.hpp"
 #include "ClanktideCore/Machines/GraphicsQuality.hpp"
+#include "ClanktideCore/Screens/BroadcastButton.hpp"
+#include "ClanktideCore/Screens/GarageUI.hpp"
 #include "Platform/Shell/BackdropView.hpp"
 #include "Platform/Shell/Menu.hpp"
 #include "Platform/Shell/StatusItem.hpp"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 #include <filesystem>
 
@@ -32,6 +37,8 @@ protected:
     std::vector<std::string> out, err;
     std::vector<int> terminations;
     std::shared_ptr<AppDelegate> app;
+    // The game's own garage instead of none.
+    bool realGarage = false;
 
     void SetUp() override { fs::create_directories(folder); }
     void TearDown() override
@@ -57,6 +64,11 @@ protected:
         services.makeScene = [this](platform::geometry::Size, bool) { return scene; };
         services.makeHUD = [this](platform::geometry::Rect) { return hud; };
         services.makeControls = [this](platform::geometry::Rect) { return controls; };
+        if (realGarage)
+            services.makeGarage = [](Rect frame,
+                                     PlayerPreferences& preferences) -> std::shared_ptr<GarageControl> {
+                return std::make_shared<GarageBridge>(frame, preferences);
+            };
         app = std::make_shared<AppDelegate>(std::move(services));
         arguments.insert(arguments.begin(), "clanktide");
         ASSERT_FALSE(app->applicationWillFinishLaunching(arguments, Screen::screens()));
@@ -323,6 +335,50 @@ TEST_F(AppDelegateTest, TheMenuActionsFollowThePhase)
     controls->onSecondary();
     EXPECT_EQ(app->flow.phase, OverlayPhase::launcher);
     EXPECT_EQ(app->controlsWindow()->title(), "Clanktide / Quick Play");
+}
+
+TEST_F(AppDelegateTest, TheGarageTakesTheKeyboardAndHandsItsDecisionsToTheController)
+{
+    realGarage = true;
+    launch();
+    auto* bridge = dynamic_cast<GarageBridge*>(app->garage());
+    ASSERT_TRUE(bridge);
+    GarageUI& garage = bridge->garage();
+    EXPECT_TRUE(garage.isHidden());
+
+    controls->onSecondary();
+    EXPECT_EQ(app->flow.phase, OverlayPhase::garage);
+    EXPECT_FALSE(garage.isHidden());
+    EXPECT_TRUE(garage.renderingEnabled());
+    EXPECT_EQ(garage.screen(), GarageScreen::garage);
+    // The garage fills the controls window, and its primary button has the keyboard.
+    EXPECT_EQ(garage.frame().size, app->controlsWindow()->contentView()->bounds().size);
+    EXPECT_EQ(app->controlsWindow()->defaultButton(), &garage.primaryButton());
+    EXPECT_EQ(app->controlsWindow()->firstResponder(), &garage.primaryButton());
+
+    garage.primaryPressed();
+    EXPECT_EQ(garage.screen(), GarageScreen::ready);
+    EXPECT_TRUE(hud->hudView->isHidden());
+    EXPECT_TRUE(scene->called("forcePause"));
+    // The focus moves on a later turn of the main queue, to the ready screen's primary.
+    app->controlsWindow()->makeFirstResponder(nullptr);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(app->controlsWindow()->firstResponder(), &garage.primaryButton());
+    EXPECT_EQ(garage.primaryButton().title(), "START MATCH →");
+
+    garage.primaryPressed();
+    EXPECT_EQ(app->flow.phase, OverlayPhase::playing);
+    EXPECT_TRUE(garage.isHidden());
+    EXPECT_FALSE(garage.renderingEnabled());
+
+    app->showGarage(true);
+    garage.storePressed();
+    garage.applyFinishPressed();
+    EXPECT_TRUE(scene->called("finish tempered-cobalt"));
+    garage.launcherPressed();
+    EXPECT_EQ(app->flow.phase, OverlayPhase::launcher);
+    EXPECT_TRUE(garage.isHidden());
 }
 
 TEST(OverlayWindow, AFrozenWindowDropsInputButHover)
