@@ -129,21 +129,19 @@ void FloorSawPresentation::apply(const FloorSawSnapshot& snapshot)
     cover_->setHidden(out && exposure > 0);
 
     static const Polygon none;
-    bool repathed = false;
     for (std::size_t i = 0; i < partCount; ++i) {
         const Polygon& polygon = out && i < snapshot.polygons.size() ? snapshot.polygons[i] : none;
         WorldLitBlade& part = *bladeParts_[i];
         if (polygon != previousPolygons_[i]) {
             part.setPath(isDrawable(polygon) ? Path::polygon(polygon) : Path{});
             previousPolygons_[i] = polygon;
-            repathed = true;
         }
         part.setHidden(!isDrawable(polygon));
     }
 
-    // A resting saw that has not turned keeps its light: every slice asks, and it rarely moves.
+    // The light follows the node's world rotation only, which rarely changes: every slice asks.
     const double rotation = worldRotation();
-    if (!repathed && litRotation_ == rotation) return;
+    if (litRotation_ == rotation) return;
     litRotation_ = rotation;
     for (const NodePtr& node : litMaterials()) {
         if (auto* plate = dynamic_cast<WorldLitPlate*>(node.get())) {

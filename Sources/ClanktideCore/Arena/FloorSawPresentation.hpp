@@ -23,7 +23,7 @@ public:
     static std::shared_ptr<FloorSawPresentation> make() { return std::make_shared<FloorSawPresentation>(); }
 
     // Shows one slice of the saw. Paths change only where a polygon changed; the light of every
-    // metal part is then brought in line with the node's world rotation, unless neither moved.
+    // metal part is then brought in line with the node's world rotation when that has changed.
     void apply(const FloorSawSnapshot& snapshot);
 
     const platform::scene::NodePtr& cover() const { return cover_; }
