@@ -11,7 +11,10 @@
 #include "ClanktideCore/Model/Geometry/ContactGeometry.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace clanktide {
 
@@ -45,11 +48,6 @@ constexpr int sawPoints = 64;
 double cross(Vector a, Vector b) { return a.dx * b.dy - a.dy * b.dx; }
 double dot(Vector a, Vector b) { return a.dx * b.dx + a.dy * b.dy; }
 double length(Vector v) { return std::hypot(v.dx, v.dy); }
-
-Polygon box(double x, double y, double w, double h)
-{
-    return {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
-}
 
 PolygonList bodyPolygons(const Match& m, CombatantSlot slot)
 {
@@ -195,34 +193,199 @@ void collide(CollisionBody& a, CollisionBody& b, Point contact, Vector normal, d
     b.velocity = b.velocity - normal * (j / b.mass);
 }
 
-PolygonList nearbyFurniture(const Match& m, CombatantSlot slot)
+namespace {
+
+void setBox(Polygon& into, double x, double y, double w, double h)
+{
+    into.assign({{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}});
+}
+
+// The wall saw's outline, kept: it stands where it stands all match.
+const Polygon& sawOutline(Point center, double radius)
+{
+    thread_local Polygon outline;
+    thread_local Point at{std::nan(""), 0};
+    thread_local double size = std::nan("");
+    if (!(at == center) || !(size == radius)) {
+        outline = ContactGeometry::circle(center, radius, sawPoints);
+        at = center;
+        size = radius;
+    }
+    return outline;
+}
+
+// The furniture close enough to touch the machine, written over a kept list.
+void gatherFurniture(const Match& m, CombatantSlot slot, PolygonList& out)
 {
     const BotNode& bot = m.bot(slot);
     const Point at = bot.position();
     const double r = reachRadius(bot);
-    PolygonList out;
+    std::size_t count = 0;
+    auto next = [&]() -> Polygon& {
+        if (count == out.size()) out.emplace_back();
+        return out[count++];
+    };
     for (const auto& screw : m.nodes.screws) {
         const Point s = screw->position();
         if (length(at - s) <= r + screwReach)
-            out.push_back(
-                box(s.x - screwHalfLength, s.y - screwHalfWidth, 2 * screwHalfLength, 2 * screwHalfWidth));
+            setBox(next(), s.x - screwHalfLength, s.y - screwHalfWidth, 2 * screwHalfLength,
+                   2 * screwHalfWidth);
     }
     for (const auto& comb : m.nodes.spikeCombs) {
         const Rect row = comb->row();
         if (std::abs(at.x - row.midX()) <= r + row.width() / 2 &&
             std::abs(at.y - row.midY()) <= r + row.height() / 2 + spikeRowMargin)
             for (const Polygon& p : comb->solidMaterial())
-                out.push_back(p);
+                next().assign(p.begin(), p.end());
     }
     for (const auto& anchor : m.state.hazards.hammerAnchors)
         if (length(at - anchor.pivot) < r + hammerReach)
-            out.push_back(box(anchor.pivot.x - hammerHalf, anchor.pivot.y - hammerHalf, 2 * hammerHalf,
-                              2 * hammerHalf));
+            setBox(next(), anchor.pivot.x - hammerHalf, anchor.pivot.y - hammerHalf, 2 * hammerHalf,
+                   2 * hammerHalf);
     if (m.nodes.saw) {
         const Point s = m.nodes.saw->position();
-        if (length(at - s) <= r + m.nodes.saw->radius())
-            out.push_back(ContactGeometry::circle(s, m.nodes.saw->radius(), sawPoints));
+        if (length(at - s) <= r + m.nodes.saw->radius()) {
+            const Polygon& outline = sawOutline(s, m.nodes.saw->radius());
+            next().assign(outline.begin(), outline.end());
+        }
     }
+    out.resize(count);
+}
+
+bool shortcutsOn = true;
+
+struct Box {
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+};
+
+Box boxOf(const Polygon& polygon)
+{
+    Box b{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+          -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (Point p : polygon) {
+        b.minX = std::min(b.minX, p.x);
+        b.minY = std::min(b.minY, p.y);
+        b.maxX = std::max(b.maxX, p.x);
+        b.maxY = std::max(b.maxY, p.y);
+    }
+    return b;
+}
+
+void boxesOf(const PolygonList& polygons, std::vector<Box>& into)
+{
+    into.resize(polygons.size());
+    for (std::size_t i = 0; i < polygons.size(); ++i)
+        into[i] = boxOf(polygons[i]);
+}
+
+// Clipping cannot leave a point farther than rounding outside both polygons, so boxes this far
+// apart give an empty overlap, whose area adds nothing.
+constexpr double boxRoom = 1e-6;
+
+bool apart(const Box& a, const Box& b)
+{
+    return a.maxX + boxRoom < b.minX || b.maxX + boxRoom < a.minX || a.maxY + boxRoom < b.minY ||
+           b.maxY + boxRoom < a.minY;
+}
+
+bool sameBits(double a, double b)
+{
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+bool samePlace(const BotNode& bot, Point at, double heading)
+{
+    return sameBits(bot.position().x, at.x) && sameBits(bot.position().y, at.y) &&
+           sameBits(bot.zRotation(), heading);
+}
+
+// One machine's overlap during its move, as `penetration` works it out, bit for bit, without its
+// waste: the other machine stands still meanwhile, so its body is placed once; polygon pairs whose
+// boxes lie apart are not clipped; an evaluation at the pose of the last one is that one; and the
+// lists are kept, so an evaluation allocates nothing.
+class Overlaps {
+public:
+    Overlaps(const Match& m, CombatantSlot slot) : m_(m), slot_(slot) {}
+
+    double operator()()
+    {
+        if (!shortcutsOn) return penetration(m_, slot_);
+        const BotNode& bot = m_.bot(slot_);
+        const BotNode& other = m_.bot(otherSlot(slot_));
+        const CombatantGeometry& own = combatGeometry(m_, slot_);
+        const CombatantGeometry& theirs = combatGeometry(m_, otherSlot(slot_));
+        const Rect field = m_.field();
+        if (known_ && samePlace(bot, at_, heading_) && own.revision == ownRevision_ &&
+            samePlace(other, otherAt_, otherHeading_) && theirs.revision == otherRevision_ && field == field_)
+            return last_;
+
+        Kept& k = kept();
+        BotMaterial::world(own.body, currentPose(bot), k.body);
+        const bool near = length(bot.position() - other.position()) <= reachRadius(bot) + reachRadius(other);
+        if (near && !(otherPlaced_ && samePlace(other, otherAt_, otherHeading_) &&
+                      theirs.revision == otherRevision_)) {
+            BotMaterial::world(theirs.body, currentPose(other), k.otherBody);
+            boxesOf(k.otherBody, k.otherBoxes);
+            otherPlaced_ = true;
+        }
+        gatherFurniture(m_, slot_, k.furniture);
+        boxesOf(k.furniture, k.furnitureBoxes);
+
+        double sum = 0;
+        for (const Polygon& polygon : k.body) {
+            sum += wallOverhang(polygon, field);
+            const Box box = boxOf(polygon);
+            if (near)
+                for (std::size_t j = 0; j < k.otherBody.size(); ++j)
+                    if (!apart(box, k.otherBoxes[j]))
+                        sum += std::abs(ContactGeometry::intersectionArea(polygon, k.otherBody[j]));
+            for (std::size_t j = 0; j < k.furniture.size(); ++j)
+                if (!apart(box, k.furnitureBoxes[j]))
+                    sum += std::abs(ContactGeometry::intersectionArea(polygon, k.furniture[j]));
+        }
+        known_ = true;
+        at_ = bot.position();
+        heading_ = bot.zRotation();
+        otherAt_ = other.position();
+        otherHeading_ = other.zRotation();
+        ownRevision_ = own.revision;
+        otherRevision_ = theirs.revision;
+        field_ = field;
+        last_ = sum;
+        return sum;
+    }
+
+private:
+    struct Kept {
+        PolygonList body, otherBody, furniture;
+        std::vector<Box> otherBoxes, furnitureBoxes;
+    };
+    // Shared by every move of the thread: one move runs at a time.
+    static Kept& kept()
+    {
+        thread_local Kept k;
+        return k;
+    }
+
+    const Match& m_;
+    CombatantSlot slot_;
+    bool known_ = false;
+    bool otherPlaced_ = false;
+    Point at_, otherAt_;
+    double heading_ = 0, otherHeading_ = 0;
+    std::uint64_t ownRevision_ = 0, otherRevision_ = 0;
+    Rect field_;
+    double last_ = 0;
+};
+
+} // namespace
+
+void setAcceptedMotionShortcuts(bool on) { shortcutsOn = on; }
+
+PolygonList nearbyFurniture(const Match& m, CombatantSlot slot)
+{
+    PolygonList out;
+    gatherFurniture(m, slot, out);
     return out;
 }
 
@@ -297,6 +460,7 @@ void moveAccepted(Match& m, CombatantSlot slot, double dt)
     const int n = std::isfinite(wanted) && wanted >= 1 ? static_cast<int>(std::min(wanted, 1e6)) : 1;
     const double h = dt / n;
     const bool monitoring = m.scene.performanceMonitoringEnabled();
+    Overlaps overlaps(m, slot);
     for (int step = 0; step < n; ++step)
         for (int axis = 0; axis < 2; ++axis) {
             double g = h;
@@ -308,10 +472,10 @@ void moveAccepted(Match& m, CombatantSlot slot, double dt)
                     break;
                 }
                 const Point p0 = bot.position();
-                const double before = penetration(m, slot);
+                const double before = overlaps();
                 const double tau = std::min(axisStep / std::abs(c), g);
                 bot.setPosition(axis == 0 ? Point{p0.x + c * tau, p0.y} : Point{p0.x, p0.y + c * tau});
-                if (penetration(m, slot) > before + refusalSlack) {
+                if (overlaps() > before + refusalSlack) {
                     const PolygonList placed = bodyPolygons(m, slot);
                     bot.setPosition(p0);
                     m.state.match.blockedMotion[slotIndex(slot)] = true;
@@ -337,12 +501,13 @@ void moveStaticContact(Match& m, CombatantSlot slot, double dt)
                                                ComponentMaterial::freshRadius(bot.kind()));
     const double entryHeading = bot.zRotation();
     const bool monitoring = m.scene.performanceMonitoringEnabled();
+    Overlaps overlaps(m, slot);
     double remaining = dt;
     while (remaining > 1e-12) {
         if (m.state.match.matchOver) return;
         const Point p0 = bot.position();
         const double theta0 = bot.zRotation();
-        const double floor = std::max(penetration(m, slot), refusalSlack);
+        const double floor = std::max(overlaps(), refusalSlack);
         const double sigma = length(body->velocity) + rim * std::abs(bot.driveAngularVelocity);
         double tau = sigma >= 1e-6 ? std::min(rimStep / sigma, slice) : slice;
         if (!std::isfinite(tau)) tau = slice;
@@ -352,7 +517,7 @@ void moveStaticContact(Match& m, CombatantSlot slot, double dt)
             const Point p1 = p0 + body->velocity * tau;
             const double theta1 = theta0 + tau * bot.driveAngularVelocity;
             place(bot, p1, theta1);
-            if (penetration(m, slot) <= floor) {
+            if (overlaps() <= floor) {
                 accepted = true;
                 break;
             }
@@ -397,7 +562,7 @@ void moveStaticContact(Match& m, CombatantSlot slot, double dt)
             for (int i = 0; i < bisections; ++i) {
                 const double mid = (lo + hi) / 2;
                 place(bot, p0 + body->velocity * (mid * tau), theta0 + mid * tau * bot.driveAngularVelocity);
-                if (penetration(m, slot) <= floor)
+                if (overlaps() <= floor)
                     lo = mid;
                 else
                     hi = mid;

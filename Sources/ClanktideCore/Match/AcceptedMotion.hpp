@@ -29,6 +29,8 @@ void moveStaticContact(Match& m, CombatantSlot slot, double dt);
 // comparisons use it.
 double penetration(const Match& m, CombatantSlot slot);
 std::vector<StaticContact> staticContacts(const Match& m, CombatantSlot slot);
+// Off, every move evaluates its overlaps the literal way: for tests and benchmarks that compare.
+void setAcceptedMotionShortcuts(bool on);
 // The furniture polygons close enough to the machine to touch it.
 PolygonList nearbyFurniture(const Match& m, CombatantSlot slot);
 // The first contact of world polygons with the machine's damage targets.

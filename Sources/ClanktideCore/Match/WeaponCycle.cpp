@@ -13,6 +13,7 @@
 #include "ClanktideCore/Model/Combat/WeaponHit.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace clanktide {
@@ -195,13 +196,27 @@ void resolveWeapons(Match& m)
     resolveMatch(m);
 }
 
+StrikeTiming& strikeTiming()
+{
+    thread_local StrikeTiming timing;
+    return timing;
+}
+
 void resolveAfterPhysics(Match& m)
 {
     const MatchState::Progress& match = m.state.match;
     if (!match.started || match.pausedMatch || match.matchOver ||
         match.lifecycle.phase != HUDMatchPhase::fight)
         return;
-    resolveWeapons(m);
+    StrikeTiming& timing = strikeTiming();
+    if (timing.timed) {
+        const auto began = std::chrono::steady_clock::now();
+        resolveWeapons(m);
+        timing.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        ++timing.checks;
+    } else {
+        resolveWeapons(m);
+    }
     captureCombatPose(m, CombatantSlot::player);
     captureCombatPose(m, CombatantSlot::opponent);
 }

@@ -33,6 +33,14 @@ std::optional<Strike> weaponStrike(Match& m, CombatantSlot attacker,
 // before the impact lets it: conditions, a working primary, pose continuity, the strike interval,
 // the ready time and the reach.
 std::optional<WeaponContact> weaponContact(Match& m, CombatantSlot attacker);
+// The time strike checks take, for benchmarks: nothing is timed unless `timed` is set.
+struct StrikeTiming {
+    bool timed = false;
+    double seconds = 0;
+    long checks = 0;
+};
+StrikeTiming& strikeTiming();
+
 // Both machines get their systems snapshots.
 void applyBotMechanics(Match& m);
 // Stores the machine's pose for the next sweep.

@@ -1,5 +1,6 @@
 #include "ClanktideCore/Match/HeadlessMatch.hpp"
 #include "ClanktideCore/Match/Pilots.hpp"
+#include "SliceStatistics.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -13,15 +14,9 @@ using namespace clanktide;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double quantile(std::vector<double> v, double q)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[std::min(v.size() - 1, std::size_t(q * double(v.size())))];
-}
+using testing::Clock;
+using testing::quantile;
+using testing::seconds;
 
 // 120 s of fight in frames of 1/120 s (one slice each); a knockout is rematched at once without
 // countdown until the fight time is used up. Times every slice and, through the trace, each step.

@@ -18,9 +18,18 @@ using testing::busyFight;
 using testing::busyPairings;
 using testing::Digest;
 
-struct BroadPhaseOff {
-    BroadPhaseOff() { StrikeBroadPhase::setEnabled(false); }
-    ~BroadPhaseOff() { StrikeBroadPhase::setEnabled(true); }
+// The literal forms for one scope: every step swept, every overlap clipped afresh.
+struct Literal {
+    explicit Literal(bool sweepAll, bool clipAll)
+    {
+        StrikeBroadPhase::setEnabled(!sweepAll);
+        setAcceptedMotionShortcuts(!clipAll);
+    }
+    ~Literal()
+    {
+        StrikeBroadPhase::setEnabled(true);
+        setAcceptedMotionShortcuts(true);
+    }
 };
 
 std::vector<std::uint64_t> replay(BotKind player, BotKind rival, std::uint64_t seed)
@@ -34,17 +43,16 @@ std::vector<std::uint64_t> replay(BotKind player, BotKind rival, std::uint64_t s
     return digests;
 }
 
-TEST(StrikeBroadPhase, BusyFightsReplayBitForBitWithoutIt)
+TEST(StrikeBroadPhase, BusyFightsReplayBitForBitWithoutTheShortcuts)
 {
     for (const auto& [player, rival] : busyPairings()) {
         const std::vector<std::uint64_t> with = replay(player, rival, 3);
-        std::vector<std::uint64_t> without;
-        {
-            BroadPhaseOff off;
-            without = replay(player, rival, 3);
-        }
         ASSERT_FALSE(with.empty());
-        EXPECT_EQ(with, without) << player.rawValue() << " vs " << rival.rawValue();
+        for (auto [sweepAll, clipAll] : {std::pair{true, false}, std::pair{false, true}}) {
+            Literal literal(sweepAll, clipAll);
+            EXPECT_EQ(replay(player, rival, 3), with) << player.rawValue() << " vs " << rival.rawValue()
+                                                      << (sweepAll ? ", all swept" : ", all clipped");
+        }
     }
 }
 

@@ -319,7 +319,7 @@ TEST(WeaponStrikes, AKnockoutEndsTheMatch)
     EXPECT_EQ(m.state.match.lifecycle.finishReason, HUDMatchFinishReason::knockout);
 }
 
-TEST(WeaponStrikes, StillWedgeAndRestartedStrokeDoNotStrike)
+TEST(WeaponStrikes, AStillWedgeDoesNotStrike)
 {
     // A wedge standing still against the rival lands nothing and keeps its interval open.
     Placed wedge(BotKind::wedge, {{400, 400}, 0, {}, true}, BotKind::slagbar, {{400, 450}});
@@ -332,6 +332,16 @@ TEST(WeaponStrikes, StillWedgeAndRestartedStrokeDoNotStrike)
     driving.match().state.combatants.throttle[0] = 1;
     fight(driving.match(), [&] { return driving.rival().hp < 100; });
     EXPECT_LT(driving.rival().hp, 100);
+}
+
+TEST(WeaponStrikes, ARestartedStrokeDoesNotStrike)
+{
+    Gripping p;
+    Match& m = p.match();
+    ASSERT_TRUE(weaponContact(m, player)) << "the jaws bite where they stand";
+    // Captured later in the cycle than the phase now: the stroke started over in between.
+    p.player().pose.spin = p.player().weaponAngle + 0.1;
+    EXPECT_FALSE(weaponContact(m, player));
 }
 
 TEST(WeaponStrikes, MutualKnockoutInOneCheckIsADraw)

@@ -242,6 +242,12 @@ Polygon intersection(std::span<const Point> subject, std::span<const Point> clip
     return Polygon(result.begin(), result.end());
 }
 
+double intersectionArea(std::span<const Point> subject, std::span<const Point> clip)
+{
+    ScratchPolygon first, second;
+    return area(clipConvex(subject, clip, first, second));
+}
+
 namespace {
 
 // Peels the subject along each cutter edge, handing every piece outside that edge to `keep`.

@@ -65,6 +65,10 @@ bool contains(Point point, std::span<const Point> convex);
 // appear where edges meet. An empty clip polygon gives the subject.
 Polygon intersection(std::span<const Point> subject, std::span<const Point> clip);
 
+// The signed area of that intersection, as `area(intersection(subject, clip))` gives it, without
+// building the polygon.
+double intersectionArea(std::span<const Point> subject, std::span<const Point> clip);
+
 // The subject minus a convex cutter as convex pieces (for a convex subject), at most one per cutter
 // edge in cutter order; an edge shorter than `degenerateEdgeLength` (a repeated point) cuts nothing,
 // so a cutter of one point leaves the subject whole. An empty cutter removes everything.
