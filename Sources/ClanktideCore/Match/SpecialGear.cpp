@@ -4,11 +4,11 @@
 #include "ClanktideCore/Match/ArenaScene.hpp"
 #include "ClanktideCore/Match/Damage.hpp"
 #include "ClanktideCore/Match/GearArt.hpp"
+#include "ClanktideCore/Match/GearContact.hpp"
 #include "ClanktideCore/Match/GearTable.hpp"
 #include "ClanktideCore/Match/MeltShell.hpp"
 #include "ClanktideCore/Match/ShotRay.hpp"
 #include "ClanktideCore/Model/Combat/WheelDrive.hpp"
-#include "ClanktideCore/Model/Damage/ComponentMaterial.hpp"
 #include "ClanktideCore/Model/Gear/SystemColors.hpp"
 #include "ClanktideCore/Model/Geometry/ContactGeometry.hpp"
 #include "Platform/Scene/FrameHost.hpp"
@@ -42,7 +42,6 @@ namespace {
 constexpr double rivalAim = 0.89;
 // A contact test starts only this much beyond the probe's radius and the machine's touch reach.
 constexpr double senseMargin = 35;
-constexpr int probePoints = 64;
 constexpr double projectileProbe = 9;
 constexpr double netProbe = 23;
 constexpr double missileSpread = 14;
@@ -199,18 +198,6 @@ void strike(Match& m, const GearEffect& effect, const GearHit& hit, const Weapon
                 hit.directHP);
 }
 
-// An exact broad phase: the machine's targets cannot reach the segment from farther than this.
-bool beyondTargets(const Match& m, CombatantSlot slot, Point a, Point b, double margin)
-{
-    const BotNode& bot = m.bot(slot);
-    const Point p = bot.position();
-    const Vector ab = b - a;
-    const double len2 = ab.dot(ab);
-    const double t = len2 > 0 ? std::clamp((p - a).dot(ab) / len2, 0.0, 1.0) : 0.0;
-    const double reach = ComponentMaterial::freshRadius(bot.kind()) * bot.detail() + margin;
-    return distance(p, a + ab * t) > reach + 1e-6;
-}
-
 struct Step {
     Match& m;
     GearEffect& effect;
@@ -296,7 +283,9 @@ void Step::ring()
 {
     const double r = effect.age / ringSeconds * ringRadius;
     if (auto pulse = std::dynamic_pointer_cast<ShapeNode>(effect.node->childNode("pulse"))) {
-        pulse->setPath(disc(r));
+        // Scaled from one circle: a copy of it is the path's one allocation.
+        static const Path unit = disc(1);
+        pulse->setPath(unit.transformed(platform::geometry::AffineTransform::scale(r, r)));
         pulse->setLineWidth(3);
     }
     effect.node->setAlpha(std::max(effect.remaining / ringSeconds, ringFloorAlpha));
@@ -318,11 +307,11 @@ void Step::laser()
     const double reach = obstacleDistance(m, s, n, laserRange);
     const Point e = s + n * reach;
     effect.node->setPosition(s);
-    std::optional<WeaponContact> contact;
-    if (!beyondTargets(m, targetSlot, s, e, laserHalfWidth)) {
-        const Vector side{n.dy * laserHalfWidth, -n.dx * laserHalfWidth};
-        contact = targetContact(m, {{s + side, e + side, e - side, s - side}}, targetSlot);
-    }
+    const Vector side{n.dy * laserHalfWidth, -n.dx * laserHalfWidth};
+    const Point middle{(s.x + e.x) / 2, (s.y + e.y) / 2};
+    const std::optional<WeaponContact> contact =
+        gearContact(m, {s + side, e + side, e - side, s - side}, middle,
+                    std::hypot(reach / 2, laserHalfWidth), targetSlot);
     beam(effect, s, contact ? contact->point : e);
     if (!contact || effect.nextHit > effect.age) return;
     effect.nextHit = effect.age + GearHits::laser.seconds;
@@ -356,7 +345,7 @@ void Step::saw()
     effect.node->setZRotation(heading(n));
     std::optional<WeaponContact> contact;
     if (distance(blade, target.position()) < target.touchReach() + sawBlade + senseMargin)
-        contact = targetContact(m, {ContactGeometry::circle(blade, sawBlade, probePoints)}, targetSlot);
+        contact = circleContact(m, blade, sawBlade, targetSlot);
     if (!contact) {
         effect.cut = 0;
         return;
@@ -423,18 +412,23 @@ void beam(GearEffect& effect, Point from, Point to)
 {
     auto line = std::dynamic_pointer_cast<ShapeNode>(effect.node->childNode("line"));
     if (!line) return;
+    // The unit segment mapped onto the beam: a copy of it is the path's one allocation.
+    static const Path unit = [] {
+        Path segment;
+        segment.moveTo({0, 0});
+        segment.lineTo({1, 0});
+        return segment;
+    }();
     const Point at = effect.node->position();
-    Path path;
-    path.moveTo({from.x - at.x, from.y - at.y});
-    path.lineTo({to.x - at.x, to.y - at.y});
-    line->setPath(std::move(path));
+    const Vector d = to - from;
+    line->setPath(unit.transformed({d.dx, d.dy, -d.dy, d.dx, from.x - at.x, from.y - at.y}));
 }
 
 std::optional<WeaponContact> sense(const Match& m, Point point, double radius, CombatantSlot slot)
 {
     const BotNode& bot = m.bot(slot);
     if (distance(point, bot.position()) > radius + bot.touchReach() + senseMargin) return std::nullopt;
-    return targetContact(m, {ContactGeometry::circle(point, radius, probePoints)}, slot);
+    return circleContact(m, point, radius, slot);
 }
 
 double obstacleDistance(const Match& m, Point from, Vector direction, double limit)

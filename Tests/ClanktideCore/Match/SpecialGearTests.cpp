@@ -1,13 +1,18 @@
+#include "ClanktideCore/Match/AcceptedMotion.hpp"
 #include "ClanktideCore/Match/ArenaScene.hpp"
 #include "ClanktideCore/Match/FrameLoop.hpp"
 #include "ClanktideCore/Match/GearArt.hpp"
+#include "ClanktideCore/Match/GearContact.hpp"
 #include "ClanktideCore/Match/GearTable.hpp"
 #include "ClanktideCore/Match/HUDSnapshotBuilder.hpp"
 #include "ClanktideCore/Match/MatchStart.hpp"
 #include "ClanktideCore/Match/MeltShell.hpp"
+#include "ClanktideCore/Match/PresentationFeeds.hpp"
 #include "ClanktideCore/Match/ShotRay.hpp"
 #include "ClanktideCore/Match/SpecialGear.hpp"
 #include "ClanktideCore/Match/WeaponCycle.hpp"
+#include "ClanktideCore/Model/Damage/BotDamageGeometry.hpp"
+#include "ClanktideCore/Model/Geometry/ContactGeometry.hpp"
 #include "MatchFixture.hpp"
 #include "Platform/Scene/ShapeNode.hpp"
 #include "Platform/Scene/SpriteNode.hpp"
@@ -143,7 +148,13 @@ TEST_F(GearArena, MeltLaserBurnsHolesThroughTheArmour)
     steps(84);
     EXPECT_LT(rival().hp, 97);
     EXPECT_NE(rival().childNode("melt-hole"), nullptr);
-    EXPECT_TRUE(rival().parent()->is<MeltShell>());
+    auto* shell = rival().parent()->as<MeltShell>();
+    ASSERT_NE(shell, nullptr);
+    // Each frame's presentation carries the mask along with the machine.
+    place(CombatantSlot::opponent, {700, 600}, 0.5);
+    showCondition(m, CombatantSlot::opponent);
+    EXPECT_EQ(shell->stencil()->position(), (Point{700, 600}));
+    EXPECT_EQ(shell->stencil()->zRotation(), 0.5);
 }
 
 TEST_F(GearArena, HarpoonCatchesReelsAndLetsGo)
@@ -173,6 +184,17 @@ TEST_F(GearArena, BunkerBusterLandsACriticalAndThrowsTheTargetBack)
     const double y = rival().position().y;
     frameStep(0.35);
     EXPECT_GT(rival().position().y - y, 70);
+}
+
+TEST_F(GearArena, BunkerBusterWithoutABodyToPushStillHits)
+{
+    stand(BotKind::dropforge, 160);
+    rival().setPhysicsBody(std::nullopt);
+    startSpecial(m, CombatantSlot::player);
+    steps(96);
+    EXPECT_NEAR(rival().hp, 64, 0.1);
+    EXPECT_EQ(rival().driveAngularVelocity, 0);
+    EXPECT_EQ(rival().tractionRecoveryUntil, 0);
 }
 
 TEST_F(GearArena, NetTanglesAndOilSkidsBothSides)
@@ -245,6 +267,34 @@ TEST(ShotRay, CrossingsCountOnTheEdgeAndAheadOnly)
     EXPECT_NEAR(shotDistance({{{0, 0}, {30, 0}}}, {-10, 0}, {1, 0}, 100), 100, 1e-12);
     EXPECT_NEAR(shotDistance({{{5, 0}, {5, 0}, {5, 0}}}, {0, 0}, {1, 0}, 100), 100, 1e-12);
     EXPECT_NEAR(shotDistance(square, {0, 0}, {1, 0}, -1), -1, 1e-12);
+}
+
+TEST_F(GearArena, GearContactFindsWhatTheTargetTestFinds)
+{
+    for (bool damaged : {false, true}) {
+        stand(BotKind::slagbar, 0, BotKind::sawbridge);
+        place(CombatantSlot::opponent, {500, 400}, 0.7);
+        if (damaged) {
+            CombatantSystemsState& systems = m.systems(CombatantSlot::opponent);
+            systems.accept(BotDamageGeometry::of(BotKind::sawbridge).wheels().front().id, 1e6, 0);
+            ASSERT_FALSE(systems.detachedComponentIDs.empty());
+        }
+        int touched = 0;
+        for (double x = 400; x <= 600; x += 7)
+            for (double y = 300; y <= 500; y += 11)
+                for (double r : {9.0, 29.0}) {
+                    const Point at{x, y};
+                    const auto expected =
+                        targetContact(m, {ContactGeometry::circle(at, r, 64)}, CombatantSlot::opponent);
+                    EXPECT_EQ(circleContact(m, at, r, CombatantSlot::opponent), expected) << x << "," << y;
+                    touched += expected.has_value();
+                }
+        // A beam quad across the machine.
+        const Polygon quad{{420, 397}, {580, 397}, {580, 403}, {420, 403}};
+        EXPECT_EQ(gearContact(m, quad, {500, 400}, 81, CombatantSlot::opponent),
+                  targetContact(m, {quad}, CombatantSlot::opponent));
+        EXPECT_GT(touched, 20) << damaged;
+    }
 }
 
 TEST_F(GearArena, CooldownCountsFromTheFiringAndARefusedPressIsSpent)
