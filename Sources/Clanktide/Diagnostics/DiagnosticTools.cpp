@@ -153,7 +153,10 @@ VisualCheckpoint::Seams DiagnosticTools::seams()
             }
             if (GarageControl* garage = host.garage(); garage && garage->view())
                 garage->view()->setHidden(true);
-            if (auto arena = arenaSceneOf(scene)) arena->prepareVisualCheckpoint(name);
+            if (auto arena = arenaSceneOf(scene)) {
+                arena->setFixedSeed(checkpointRoundSeed);
+                arena->prepareVisualCheckpoint(name);
+            }
             if (state->kind == CheckpointState::Kind::botCloseup)
                 if (MatchHUDControl* hud = host.matchHUD(); hud && hud->view()) hud->view()->setHidden(true);
         });

@@ -4,6 +4,7 @@
 #include "Clanktide/Diagnostics/VisualCheckpoint.hpp"
 #include "Platform/Shell/MainQueue.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,9 @@ public:
     const std::shared_ptr<VisualCheckpoint>& visualCheckpoint() const { return checkpoint_; }
 
     static constexpr double heartbeatInterval = 0.25;
+    // Every checkpoint round starts from this seed, so the pickup on show and the floor saws are the
+    // same in every run of a state.
+    static constexpr std::uint64_t checkpointRoundSeed = 1;
 
 private:
     void after(double seconds, std::function<void()> block);

@@ -82,6 +82,13 @@ TEST(CheckpointRun, ArenaGameplayExportsTheGamesOwnPictureWithItsManifest)
     EXPECT_EQ(manifest["scenes"][0]["sceneScaleMode"], 3);
     EXPECT_GE(manifest["nativeSubtrees"], 2) << "the background and the HUD";
 
+    // Another run of the state draws the very same picture.
+    const fs::path again = folder / "again-native-render.png";
+    GameProcess second({"--visual-checkpoint", "arena-gameplay", "--checkpoint-content-size", "1280x800",
+                        "--checkpoint-background", "dark", "--native-render-output", again.string()});
+    ASSERT_EQ(second.waitForExit(60), 0) << second.read("err");
+    EXPECT_EQ(Sha256::hex(Sha256::of(bytesOf(again))), manifest["pngSHA256"]);
+
     auto written = jsonOf(status);
     EXPECT_EQ(written["ready"], true);
     EXPECT_EQ(written["ownedBackground"], "dark");
