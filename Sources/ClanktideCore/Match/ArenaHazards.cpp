@@ -189,15 +189,17 @@ void updateFloorSaws(Match& m, double dt)
         if (i < m.nodes.floorSawNodes.size()) m.nodes.floorSawNodes[i]->apply(snapshot);
         if (!(snapshot.exposure > 0) || i >= hazards.floorSawAnchors.size()) continue;
         const HazardLayout::FloorSawAnchor anchor = hazards.floorSawAnchors[i];
-        const PolygonList blade = worldBlade(snapshot.polygons, anchor);
-        if (blade.empty()) continue;
+        // Placed only once a machine is close enough to be cut.
+        std::optional<PolygonList> blade;
         for (CombatantSlot slot : bothSlots) {
             if (stopped(m, roundID)) return;
             BotNode& bot = m.bot(slot);
             std::optional<double>& next = hazards.floorSawNextHit[slotIndex(slot)];
             if (m.systems(slot).flight.airborne() || m.state.match.simTime < next.value_or(0)) continue;
             if (length(bot.position() - anchor.center) > targetReach(bot) + floorSawReach) continue;
-            const std::optional<WeaponContact> contact = targetContact(m, blade, slot);
+            if (!blade) blade = worldBlade(snapshot.polygons, anchor);
+            if (blade->empty()) break;
+            const std::optional<WeaponContact> contact = targetContact(m, *blade, slot);
             if (!contact) continue;
             next = m.state.match.simTime + sawInterval;
             const Vector n = WeaponHit::inwardNormal(contact->point, currentPose(bot));
