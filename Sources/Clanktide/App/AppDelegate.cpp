@@ -133,12 +133,6 @@ AppDelegate::applicationWillFinishLaunching(const std::vector<std::string>& argu
         return validation.failure;
     }
     options = *validation.options;
-    if (auto option = options.unavailableOption()) {
-        std::string line = "CLANKTIDE_FAIL " + std::string(*option) + " is not available in this build";
-        services_.writeError(line);
-        exitStatus_ = 1;
-        return line;
-    }
     return std::nullopt;
 }
 

@@ -77,6 +77,8 @@ void ArenaSceneBridge::setVorkaTactic(const std::string& tactic, double seconds)
     scene_->setVorkaTactic(tactic, seconds);
 }
 
+void ArenaSceneBridge::showGraphitePlate() { scene_->showGraphitePlate(); }
+
 bool ArenaSceneBridge::forwardKeyEvent(const KeyEvent& event, bool down)
 {
     // Ctrl chords are the menus' (Ctrl+L, Ctrl+Q): they go on up. Modifier keys themselves and

@@ -40,7 +40,7 @@ public:
     void presentationDidShow() override;
     void presentationDidHide() override;
     void applyVerifiedFinish(std::optional<std::string> finishID) override;
-    void showGraphitePlate() override {}
+    void showGraphitePlate() override;
     void setVorkaTactic(const std::string& tactic, double seconds) override;
     bool forwardKeyEvent(const platform::shell::KeyEvent& event, bool down) override;
     void flagsChanged(const platform::shell::KeyEvent& event) override;

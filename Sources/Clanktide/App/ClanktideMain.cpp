@@ -3,6 +3,7 @@
 #include "Clanktide/App/AppDelegate.hpp"
 #include "Clanktide/App/LaunchOptions.hpp"
 #include "Clanktide/App/StartupTrace.hpp"
+#include "ClanktideCore/Checks/SelfCheck.hpp"
 #include "ClanktideCore/Screens/BrandMark.hpp"
 #include "Platform/Shell/Application.hpp"
 #include "Platform/Shell/ShellError.hpp"
@@ -55,9 +56,15 @@ int main(const std::vector<std::string>& arguments, CheckpointToolsFactory tools
             return 1;
         }
     }
+    // Before any application object: the self-check needs no display, GPU or audio device.
     if (std::find(arguments.begin(), arguments.end(), "--self-check") != arguments.end()) {
-        printError(std::string(launch_failure::selfCheck));
-        return 1;
+        if (auto failure = SelfCheck::run()) {
+            printError("CLANKTIDE_FAIL " + *failure);
+            return 1;
+        }
+        std::fputs("CLANKTIDE_SELF_CHECK_OK\n", stdout);
+        std::fflush(stdout);
+        return 0;
     }
 
     // The toolkit takes its own options out of the array it is given: it gets a copy.

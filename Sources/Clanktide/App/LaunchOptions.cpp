@@ -155,11 +155,4 @@ LaunchValidation LaunchOptions::validate(const std::vector<std::string>& argumen
     return result;
 }
 
-std::optional<std::string_view> LaunchOptions::unavailableOption() const
-{
-    if (snapshotPath) return "--snapshot";
-    if (cropMode) return "--snapshot-crops";
-    return std::nullopt;
-}
-
 } // namespace clanktide

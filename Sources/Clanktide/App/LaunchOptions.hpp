@@ -38,10 +38,6 @@ struct LaunchOptions {
     static LaunchValidation validate(const std::vector<std::string>& arguments,
                                      const std::vector<platform::shell::Screen>& screens);
 
-    // The first option asked for whose effect this build cannot give yet, to be refused before
-    // any window rather than run by half.
-    std::optional<std::string_view> unavailableOption() const;
-
     // The argument after the first one equal to `name`, none when it is missing or last.
     static std::optional<std::string> argumentValue(const std::vector<std::string>& arguments,
                                                     std::string_view name);
@@ -71,7 +67,6 @@ inline constexpr std::string_view background =
     "CLANKTIDE_FAIL checkpoint background must be clear, light, dark, or checker";
 inline constexpr std::string_view nativeRender = "CLANKTIDE_FAIL native render requires a visual checkpoint";
 inline constexpr std::string_view noDisplay = "CLANKTIDE_FAIL no display";
-inline constexpr std::string_view selfCheck = "CLANKTIDE_FAIL self-check is not available in this build";
 } // namespace launch_failure
 
 } // namespace clanktide

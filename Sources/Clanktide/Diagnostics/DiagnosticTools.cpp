@@ -9,9 +9,12 @@
 #include "Clanktide/Diagnostics/CheckpointStatus.hpp"
 #include "Clanktide/Diagnostics/NativeRenderExport.hpp"
 #include "Clanktide/Diagnostics/OwnedCheckpointBackground.hpp"
+#include "ClanktideCore/Checks/BotPortrait.hpp"
 #include "ClanktideCore/Match/ArenaScene.hpp"
+#include "Platform/Render/Renderer.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace clanktide {
@@ -48,13 +51,55 @@ void DiagnosticTools::after(double seconds, std::function<void()> block)
     timers_.push_back(platform::shell::MainQueue::after(seconds, std::move(block)));
 }
 
-std::pair<std::string, std::string> DiagnosticTools::writeCrops()
-{
-    throw std::runtime_error("portrait crops are not available in this build");
-}
+std::pair<std::string, std::string> DiagnosticTools::writeCrops() { return BotPortrait::writeCrops(); }
 
 void DiagnosticTools::showGraphitePlate(ArenaSceneControl& scene) { scene.showGraphitePlate(); }
-void DiagnosticTools::trySnapshot() {}
+
+void DiagnosticTools::trySnapshot()
+{
+    auto host = host_.lock();
+    if (!host || !host->launchOptions().snapshotPath) return;
+    ArenaView* view = host->arenaView();
+    auto scene = view ? view->scene() : nullptr;
+    if (!scene) return;
+    if (!snapshot_) {
+        std::weak_ptr<CheckpointHost> weak = host_;
+        auto line = [weak](bool error) {
+            return [weak, error](const std::string& text) {
+                if (auto h = weak.lock()) error ? h->writeErrorLine(text) : h->writeOutputLine(text);
+            };
+        };
+        snapshot_ = std::make_unique<SceneSnapshot>(*host->launchOptions().snapshotPath,
+                                                    SceneSnapshot::Output{line(false), line(true), {}});
+    }
+
+    std::optional<platform::graphics::Bitmap> image;
+    if (Window* shown = view->window()) {
+        const double scale = shown->backingScale();
+        const platform::geometry::Size size = view->bounds().size;
+        try {
+            image = shown->sceneRenderer().snapshot(*scene, int(std::lround(size.width * scale)),
+                                                    int(std::lround(size.height * scale)), scale);
+        } catch (const std::exception&) {
+            // A render that fails now may work at the next attempt.
+        }
+    }
+    switch (snapshot_->attempt(std::move(image))) {
+    case SceneSnapshot::Outcome::written:
+        host->terminateRun(0);
+        break;
+    case SceneSnapshot::Outcome::timedOut:
+        host->terminateRun(1);
+        break;
+    case SceneSnapshot::Outcome::retry: {
+        std::weak_ptr<DiagnosticTools> weak = weak_from_this();
+        after(SceneSnapshot::retrySeconds, [weak] {
+            if (auto self = weak.lock()) self->trySnapshot();
+        });
+        break;
+    }
+    }
+}
 
 std::shared_ptr<platform::shell::View> DiagnosticTools::makeBackground(CheckpointBackground kind)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Clanktide/App/CheckpointTools.hpp"
+#include "Clanktide/App/SceneSnapshot.hpp"
 #include "Clanktide/Diagnostics/VisualCheckpoint.hpp"
 #include "Platform/Shell/MainQueue.hpp"
 
@@ -15,8 +16,8 @@ namespace clanktide {
 class CheckpointHost;
 
 // The game's diagnostics tools: checkpoint runs, the status file and its heartbeat, the native
-// render export and the checkpoint backgrounds. Talks to the controller only through its host
-// interface; every wait is a main-queue timer kept here.
+// render export, the checkpoint backgrounds, the scene snapshot and the portrait crops. Talks to the
+// controller only through its host interface; every wait is a main-queue timer kept here.
 class DiagnosticTools : public CheckpointTools, public std::enable_shared_from_this<DiagnosticTools> {
 public:
     // Waits go to the main queue unless a scheduler is given (tests run a clock of their own).
@@ -53,6 +54,7 @@ private:
     std::weak_ptr<CheckpointHost> host_;
     VisualCheckpoint::Scheduler scheduler_;
     std::shared_ptr<VisualCheckpoint> checkpoint_;
+    std::unique_ptr<SceneSnapshot> snapshot_;
     std::vector<platform::shell::Timer> timers_;
 };
 

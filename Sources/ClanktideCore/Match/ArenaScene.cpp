@@ -12,6 +12,7 @@
 #include "ClanktideCore/Match/RivalAI.hpp"
 #include "ClanktideCore/Match/SceneHUD.hpp"
 #include "ClanktideCore/Match/SceneLayout.hpp"
+#include "ClanktideCore/Match/SnapshotPlate.hpp"
 #include "ClanktideCore/Model/Geometry/ArenaProjection.hpp"
 #include "ClanktideCore/Model/Hazards/HazardLayout.hpp"
 #include "ClanktideCore/Theme/Palette.hpp"
@@ -151,6 +152,8 @@ void ArenaScene::layoutIfLargeEnough()
 }
 
 void ArenaScene::ensureWorld() { layoutIfLargeEnough(); }
+
+void ArenaScene::showGraphitePlate() { clanktide::showGraphitePlate(match_); }
 
 // Host flags ---------------------------------------------------------------------------------
 

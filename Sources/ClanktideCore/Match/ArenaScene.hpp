@@ -130,6 +130,8 @@ public:
 
     // Builds the world as the first presentation in a view does, without a view.
     void ensureWorld();
+    // A graphite ground under everything, for a snapshot.
+    void showGraphitePlate();
     // Slices a frame's dt and runs the slices.
     void step(double dt);
 

@@ -29,6 +29,12 @@ HeadlessMatch::HeadlessMatch(Options options) : host_(options.viewSize)
     };
     scene_ = ArenaScene::make(options.viewSize, options.reducedMotion);
     scene_->setFixedSeed(options.seed);
+    scene_->setFixedFloorSawSeed(options.floorSawSeed);
+    if (options.worldOnly) {
+        scene_->setSize(options.viewSize);
+        scene_->ensureWorld();
+        return;
+    }
     host_.presentScene(scene_);
     scene_->adopt(options.rival, false);
     if (options.countdown)

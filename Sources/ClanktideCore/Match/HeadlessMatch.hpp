@@ -27,6 +27,12 @@ public:
         bool reducedMotion = false;
         // Whether host frames evaluate actions.
         bool runActions = false;
+        // The scene's world only, built as a scene that is never shown builds it: the size set
+        // again and `ensureWorld()`, no host, so node renders give none; its own kilnjaw against
+        // slagbar, no match started. `player`, `rival` and `countdown` are not used.
+        bool worldOnly = false;
+        // Wins over the seed for the floor saws' schedule.
+        std::optional<std::uint64_t> floorSawSeed;
     };
 
     struct Result {

@@ -92,7 +92,6 @@ TEST(LaunchOptions, AnOrdinaryLaunchIsAnOverlayWithNothingSet)
     ASSERT_TRUE(result.options);
     EXPECT_EQ(result.options->presentationMode, ArenaWindowMode::overlay);
     EXPECT_FALSE(result.options->isCheckpointRun());
-    EXPECT_FALSE(result.options->unavailableOption());
 }
 
 TEST(LaunchOptions, ValuedOptionsTakeTheNextArgumentOfTheFirstOccurrence)
@@ -131,25 +130,6 @@ TEST(LaunchOptions, ArgumentsThatChangeNothingAreWarnedAboutOnce)
     ASSERT_EQ(odd.warnings.size(), 1u);
     EXPECT_LT(odd.warnings.front().size(), 160u);
     EXPECT_EQ(odd.warnings.front().find('\n'), std::string::npos);
-}
-
-TEST(LaunchOptions, EffectsThisBuildLacksAreNamed)
-{
-    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{"--snapshot", "/tmp/a.png"}, "--snapshot"},
-        {{"--snapshot-crops"}, "--snapshot-crops"},
-    };
-    for (const auto& [arguments, option] : cases) {
-        auto result = LaunchOptions::validate(command(arguments), {});
-        ASSERT_TRUE(result.options);
-        EXPECT_EQ(result.options->unavailableOption(), option);
-    }
-    auto checkpoint =
-        LaunchOptions::validate(command({"--visual-checkpoint", "arena-gameplay", "--checkpoint-status-file",
-                                         "/tmp/s", "--native-render-output", "/tmp/a-native-render.png"}),
-                                {});
-    ASSERT_TRUE(checkpoint.options);
-    EXPECT_FALSE(checkpoint.options->unavailableOption());
 }
 
 TEST(LaunchOptions, ScreenNumbersAreDecimalWithOnePlusAtMost)
