@@ -1,5 +1,7 @@
 #include "ClanktideCore/Match/MatchInput.hpp"
 #include "ClanktideCore/Match/MatchPause.hpp"
+#include "ClanktideCore/Match/PresentationFeeds.hpp"
+#include "ClanktideCore/Model/Damage/BotDamageGeometry.hpp"
 #include "MatchFixture.hpp"
 
 #include <gtest/gtest.h>
@@ -364,11 +366,23 @@ TEST(MatchInput, ReleasingEStopsTheFlameAtOnce)
     m.run.press(KeyCode::e);
     EXPECT_TRUE(m.state().input.specialPressed);
     flame.firing = true;
-    m.state().combat.flames[0] = FlameSnapshot{};
+    FlameSnapshot burning;
+    burning.kind = BotKind::splitjaw;
+    burning.portID = BotDamageGeometry::of(BotKind::splitjaw).flamePort()->id;
+    burning.source = m.match().player().position();
+    burning.polygons = {{burning.source,
+                         {burning.source.x + 80, burning.source.y - 10},
+                         {burning.source.x + 80, burning.source.y + 10}}};
+    burning.emittedSeconds = 1.0 / 120;
+    m.state().combat.flames[0] = burning;
+    refreshPresentation(m.match());
+    const auto& rig = m.match().nodes.flamePresentation->ports()[0];
+    ASSERT_FALSE(rig->isHidden());
     m.run.release(KeyCode::e);
     EXPECT_FALSE(flame.firing);
     EXPECT_EQ(flame.rechargeRemaining, flame.profile.recharge);
     EXPECT_FALSE(m.scene().playerFlame().has_value());
+    EXPECT_TRUE(rig->isHidden()) << "the drawn flame goes out with it, before the next slice";
     EXPECT_FALSE(m.state().input.keys.contains(KeyCode::e));
 }
 
