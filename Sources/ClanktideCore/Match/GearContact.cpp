@@ -3,6 +3,7 @@
 #include "ClanktideCore/Match/AcceptedMotion.hpp"
 #include "ClanktideCore/Model/Combat/WeaponHit.hpp"
 #include "ClanktideCore/Model/Damage/ComponentMaterial.hpp"
+#include "ClanktideCore/Model/Geometry/ContactGeometry.hpp"
 
 #include <array>
 #include <cmath>
@@ -57,15 +58,8 @@ const Targets& freshTargets(BotKind kind)
     return table[kind.index()];
 }
 
-// Kept between calls: a slice tests one probe or two, and they stay the same size.
-PolygonList& scratch()
-{
-    static thread_local PolygonList material(1);
-    return material;
-}
-
-std::optional<WeaponContact> firstContact(const Match& m, const PolygonList& material, Point centre,
-                                          double reach, CombatantSlot slot)
+std::optional<WeaponContact> firstContact(const Match& m, const Polygon& probe, Point centre, double reach,
+                                          CombatantSlot slot)
 {
     const CombatantSystemsState& systems = m.systems(slot);
     std::optional<Targets> damaged;
@@ -73,14 +67,29 @@ std::optional<WeaponContact> firstContact(const Match& m, const PolygonList& mat
     const Targets& targets = damaged ? *damaged : freshTargets(systems.kind);
 
     const WeaponPose pose = currentPose(m.bot(slot));
+    // Posed as the combat geometry poses targets, point for point, so the contact is the same.
     const double cs = std::cos(pose.heading) * pose.scale, ss = std::sin(pose.heading) * pose.scale;
+    const Point o = pose.origin;
+    static thread_local Polygon posed;
     for (std::size_t j = 0; j < targets.materials.size(); ++j) {
         const Point c = targets.centres[j];
-        const Point at{pose.origin.x + cs * c.x - ss * c.y, pose.origin.y + ss * c.x + cs * c.y};
+        const Point at{o.x + cs * c.x - ss * c.y, o.y + ss * c.x + cs * c.y};
         if (std::hypot(at.x - centre.x, at.y - centre.y) >
             targets.radii[j] * pose.scale + reach + boundMargin)
             continue;
-        if (auto contact = WeaponHit::contact(material, {&targets.materials[j], 1}, pose, 1)) return contact;
+        const DamageMaterial& target = targets.materials[j];
+        posed.resize(target.polygon.size());
+        for (std::size_t k = 0; k < posed.size(); ++k) {
+            const Point q = target.polygon[k];
+            posed[k] = {o.x + cs * q.x - ss * q.y, o.y + ss * q.x + cs * q.y};
+        }
+        if (const std::optional<Point> point = ContactGeometry::contact(probe, posed)) {
+            static thread_local PolygonList outline(1);
+            outline[0] = target.polygon;
+            return WeaponContact{
+                *point, 1, WeaponHit::inwardNormal(*point, pose, &outline), target.id, target.componentID,
+                pose};
+        }
     }
     return std::nullopt;
 }
@@ -90,9 +99,7 @@ std::optional<WeaponContact> firstContact(const Match& m, const PolygonList& mat
 std::optional<WeaponContact> gearContact(const Match& m, const Polygon& probe, Point centre, double reach,
                                          CombatantSlot slot)
 {
-    PolygonList& material = scratch();
-    material[0] = probe;
-    return firstContact(m, material, centre, reach, slot);
+    return firstContact(m, probe, centre, reach, slot);
 }
 
 std::optional<WeaponContact> circleContact(const Match& m, Point centre, double radius, CombatantSlot slot)
@@ -105,11 +112,11 @@ std::optional<WeaponContact> circleContact(const Match& m, Point centre, double 
         }
         return points;
     }();
-    PolygonList& material = scratch();
-    material[0].resize(circlePoints);
+    // Kept between calls: the probe keeps its size.
+    static thread_local Polygon circle(circlePoints);
     for (std::size_t i = 0; i < unit.size(); ++i)
-        material[0][i] = {centre.x + radius * unit[i].x, centre.y + radius * unit[i].y};
-    return firstContact(m, material, centre, radius, slot);
+        circle[i] = {centre.x + radius * unit[i].x, centre.y + radius * unit[i].y};
+    return firstContact(m, circle, centre, radius, slot);
 }
 
 } // namespace clanktide
