@@ -5,6 +5,7 @@
 #include "ClanktideCore/Screens/BroadcastButton.hpp"
 #include "ClanktideCore/Screens/BroadcastStyle.hpp"
 #include "ClanktideCore/Screens/GarageCanvas.hpp"
+#include "ClanktideCore/Screens/GarageCheckBox.hpp"
 #include "ClanktideCore/Screens/GaragePreview.hpp"
 #include "ClanktideCore/Screens/GarageSpecs.hpp"
 #include "ClanktideCore/Screens/MachineCard.hpp"
@@ -29,7 +30,6 @@ using platform::graphics::Color;
 using platform::graphics::Font;
 using platform::graphics::FontWeight;
 using platform::shell::Button;
-using platform::shell::ButtonKind;
 using platform::shell::Control;
 using platform::shell::ControlState;
 using platform::shell::Label;
@@ -143,9 +143,7 @@ GarageUI::GarageUI(Rect frame, PlayerPreferences preferences)
     store_->onAction = [this](Control&) { storePressed(); };
     quit_ = BroadcastStyle::button("QUIT", false);
     quit_->onAction = [this](Control&) { quitPressed(); };
-    windowed_ = std::make_shared<Button>("Safe windowed mode", ButtonKind::checkBox);
-    windowed_->setFont(PitTheme::font(14, FontWeight::regular));
-    windowed_->setContentTintColor(BroadcastStyle::cream());
+    windowed_ = std::make_shared<GarageCheckBox>("Safe windowed mode");
     windowed_->setState(preferences_.windowed() ? ControlState::on : ControlState::off);
     windowed_->onAction = [this](Control&) { windowChanged(); };
 

@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <algorithm>
 #include <ctime>
@@ -75,28 +77,23 @@ void GarageDragFrame(benchmark::State& state)
 }
 
 // The garage left alone for a second of its event loop, with the previews drawn on demand and
-// drawn at 30 frames a second: the process's CPU per second, and one display pass in which
-// nothing changed.
+// drawn at 30 frames a second: the process's CPU per second of idling.
 void idle(benchmark::State& state, bool onDemand)
 {
     GarageWindow w({1280, 800}, onDemand ? "bench-idle" : "bench-idle-30");
     w.garage->setPreviewsDrawOnDemand(onDemand);
     w.window.display();
-    std::vector<double> perSecond, frame;
+    std::vector<double> perSecond;
     for (auto _ : state) {
         const double cpu = processCpuMilliseconds();
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < 1000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QEventLoop loop;
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        loop.exec();
         perSecond.push_back((processCpuMilliseconds() - cpu) * 1000 / milliseconds(timer));
-        QElapsedTimer pass;
-        pass.start();
-        w.window.displayIfNeeded();
-        frame.push_back(milliseconds(pass));
     }
     state.counters["idle_cpu_ms_per_s"] = percentile(perSecond, 0.5);
-    state.counters["idle_pass_ms"] = percentile(frame, 0.5);
 }
 
 void GarageIdleOnDemand(benchmark::State& state) { idle(state, true); }
@@ -121,26 +118,28 @@ void GarageRosterPick(benchmark::State& state)
     state.counters["pick_ms_max"] = percentile(pick, 1);
 }
 
-// The window resized between 1280 × 800 and 1440 × 900: the garage laid out at the new scale and
-// every layer redrawn.
+// The window resized between 1280 × 800 and 1440 × 900: the window system's resize, the garage laid
+// out at the new scale, every layer redrawn and the frame drawn.
 void GarageResize(benchmark::State& state)
 {
     GarageWindow w({1280, 800}, "bench-resize");
-    std::vector<double> resize, views;
+    std::vector<double> resize;
     bool large = false;
     for (auto _ : state) {
         large = !large;
         QElapsedTimer timer;
         timer.start();
-        w.window.setContentSize(large ? platform::geometry::Size{1440, 900}
-                                      : platform::geometry::Size{1280, 800});
+        const platform::geometry::Size size =
+            large ? platform::geometry::Size{1440, 900} : platform::geometry::Size{1280, 800};
+        w.window.setContentSize(size);
+        // The window system resizes on its own time; the frame is the one at the new size.
+        while (w.garage->frame().size != size && timer.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         w.window.display();
         resize.push_back(milliseconds(timer));
-        views.push_back(w.window.lastFrameStats().viewsDrawn);
     }
     state.counters["resize_ms_median"] = percentile(resize, 0.5);
     state.counters["resize_ms_max"] = percentile(resize, 1);
-    state.counters["views_drawn_median"] = percentile(views, 0.5);
 }
 
 BENCHMARK(GarageDragFrame)->Unit(benchmark::kMillisecond)->Iterations(3);

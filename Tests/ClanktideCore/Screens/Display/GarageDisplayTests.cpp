@@ -3,6 +3,7 @@
 #include "ClanktideCore/Screens/BroadcastButton.hpp"
 #include "ClanktideCore/Screens/BroadcastStyle.hpp"
 #include "ClanktideCore/Screens/GarageCanvas.hpp"
+#include "ClanktideCore/Screens/GarageCheckBox.hpp"
 #include "ClanktideCore/Screens/GaragePreview.hpp"
 #include "ClanktideCore/Screens/VisualSelector.hpp"
 #include "ClanktideCore/Theme/PitTheme.hpp"
@@ -259,6 +260,17 @@ TEST(GarageWindowTest, EveryScreenDrawsItsParts)
             }
         }
         EXPECT_EQ(marked, 1) << suffix;
+
+        // The windowed choice in the house colours: a steel box off, an orange one on.
+        // Inside the box, above its tick.
+        const double top = (g.windowedCheckBox().bounds().height() - GarageCheckBox::boxSize) / 2;
+        const Rect spot =
+            onWindow(g.windowedCheckBox(), {2 + GarageCheckBox::boxSize / 2 - 1, top + 3, 2, 2});
+        const Point inBox{spot.midX(), spot.midY()};
+        EXPECT_FALSE(isOrange(garage.at(inBox))) << suffix;
+        g.setArenaWindowMode(ArenaWindowMode::windowed);
+        EXPECT_TRUE(isOrange(shoot(w).at(inBox))) << suffix;
+        g.setArenaWindowMode(ArenaWindowMode::overlay);
 
         if (size.width != 1280) continue;
         g.showReady();
