@@ -101,6 +101,8 @@ void GarageBridge::showGarage() { garage_->showGarage(); }
 void GarageBridge::setArenaWindowMode(ArenaWindowMode mode) { garage_->setArenaWindowMode(mode); }
 void GarageBridge::setRenderingEnabled(bool enabled) { garage_->setRenderingEnabled(enabled); }
 
+bool GarageBridge::showsGarageScreen() const { return garage_->screen() == GarageScreen::garage; }
+
 // The garage scales to whatever it is given.
 platform::geometry::Size GarageBridge::preferredSize(platform::geometry::Size available) const
 {

@@ -49,6 +49,7 @@ public:
     void setArenaWindowMode(ArenaWindowMode mode) override;
     void setRenderingEnabled(bool enabled) override;
     platform::geometry::Size preferredSize(platform::geometry::Size available) const override;
+    bool showsGarageScreen() const override;
 
     GarageUI& garage() const { return *garage_; }
 

@@ -356,8 +356,10 @@ TEST_F(AppDelegateTest, TheGarageTakesTheKeyboardAndHandsItsDecisionsToTheContro
     EXPECT_EQ(app->controlsWindow()->defaultButton(), &garage.primaryButton());
     EXPECT_EQ(app->controlsWindow()->firstResponder(), &garage.primaryButton());
 
+    EXPECT_TRUE(bridge->showsGarageScreen());
     garage.primaryPressed();
     EXPECT_EQ(garage.screen(), GarageScreen::ready);
+    EXPECT_FALSE(bridge->showsGarageScreen());
     EXPECT_TRUE(hud->hudView->isHidden());
     EXPECT_TRUE(scene->called("forcePause"));
     // The focus moves on a later turn of the main queue, to the ready screen's primary.
