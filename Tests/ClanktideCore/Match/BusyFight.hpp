@@ -63,18 +63,24 @@ struct Digest {
     }
 };
 
-// A seeded busy fight: straight into the fight, the chase pilot closing on the rival with the mouse
-// on it and its weapon latched, the rival on its own rules, 1/120 s frames. `each` runs after every
-// frame; the fight stops early when the match is decided.
-inline void busyFight(BotKind player, BotKind rival, double seconds, std::uint64_t seed,
-                      const std::function<void(HeadlessMatch&)>& each)
+// A seeded match that starts straight in the fight.
+inline HeadlessMatch::Options seededFight(BotKind player, BotKind rival, std::uint64_t seed)
 {
     HeadlessMatch::Options options;
     options.player = player;
     options.rival = rival;
     options.seed = seed;
     options.countdown = false;
-    HeadlessMatch run(options);
+    return options;
+}
+
+// A seeded busy fight: the chase pilot closing on the rival with the mouse on it and its weapon
+// latched, the rival on its own rules, 1/120 s frames. `each` runs after every frame; the fight stops
+// early when the match is decided.
+inline void busyFight(BotKind player, BotKind rival, double seconds, std::uint64_t seed,
+                      const std::function<void(HeadlessMatch&)>& each)
+{
+    HeadlessMatch run(seededFight(player, rival, seed));
     ChasePilot pilot(seed);
     const int frames = int(seconds * 120);
     run.frame(0);
