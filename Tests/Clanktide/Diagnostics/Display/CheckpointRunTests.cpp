@@ -231,3 +231,47 @@ TEST(CheckpointRun, TheHeartbeatRewritesTheStatusWholeFourTimesASecond)
     EXPECT_EQ(partial, 0);
     fs::remove(status);
 }
+
+TEST(CheckpointRun, TheGarageIsReadyInTheControlsWindowAndExportsAtScaleTwo)
+{
+    const fs::path folder = fs::temp_directory_path() / ("clanktide-garage-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    {
+        const fs::path status = folder / "status.json";
+        GameProcess game({"--visual-checkpoint", "garage-hud", "--checkpoint-status-file", status.string()});
+        std::string out;
+        for (int i = 0; i < 300 && out.find("CLANKTIDE_CHECKPOINT_READY") == std::string::npos; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            out = game.read("out");
+        }
+        // The line names the controls window, as the window system knows it.
+        const std::string listed = game.folder() / "windows";
+        std::system(("xwininfo -root -tree > '" + listed + "' 2>/dev/null").c_str());
+        std::ifstream windows(listed);
+        std::string line, id;
+        while (std::getline(windows, line))
+            if (line.find("\"Clanktide / Garage") != std::string::npos)
+                id = std::to_string(std::stoull(line.substr(line.find("0x")), nullptr, 16));
+        ASSERT_FALSE(id.empty());
+        EXPECT_NE(out.find("window=" + id + " state=garage-hud automated=true\n"), std::string::npos) << out;
+        auto written = jsonOf(status);
+        EXPECT_EQ(written["captureSurface"], "garage");
+        EXPECT_EQ(std::to_string(written["window"].get<std::uint64_t>()), id);
+    }
+    {
+        const fs::path png = folder / "garage-native-render.png";
+        GameProcess game({"--visual-checkpoint", "garage-hud", "--checkpoint-content-size", "1280x800",
+                          "--native-render-output", png.string()},
+                         {{"QT_SCALE_FACTOR", "2"}});
+        ASSERT_EQ(game.waitForExit(60), 0) << game.read("err");
+        Bitmap image = platform::graphics::readImage(png.string());
+        EXPECT_EQ(image.width(), 2560);
+        EXPECT_EQ(image.height(), 1600);
+        auto manifest = jsonOf(folder / "garage-native-render.json");
+        EXPECT_EQ(manifest["backingScale"], 2.0);
+        EXPECT_EQ(manifest["viewportPoints"], nlohmann::json::parse("[1280.0,800.0]"));
+        EXPECT_EQ(manifest["nativeSubtrees"], 1) << "the garage";
+        EXPECT_EQ(manifest["scenes"].size(), 1u) << "its preview";
+    }
+    fs::remove_all(folder);
+}
