@@ -142,8 +142,10 @@ void LayerCompositor::draw(const CompositeLayer& layer)
     if (shown.isNull() || shown.isEmpty()) return;
     Texture& texture = impl_->textures[layer.key];
     const graphics::Bitmap& pixels = *layer.pixels;
+    // A frame built but never composited (a window not yet shown) changed pixels this texture missed.
     bool fresh = texture.image.isEmpty() || texture.image.width() != pixels.width() ||
-                 texture.image.height() != pixels.height();
+                 texture.image.height() != pixels.height() ||
+                 (texture.generation != layer.generation && texture.generation != layer.previousGeneration);
     if (fresh) {
         texture.image.upload(pixels, gpu::ImageFilter::nearest);
         stats_.pixelsUploaded += long(pixels.width()) * pixels.height();

@@ -14,12 +14,14 @@ struct Framebuffer;
 namespace platform::render {
 
 // One bitmap layer to composite: its pixels are kept on the GPU under `key` and sent again only
-// when `generation` changes, and then only `changedPixels` (the whole bitmap when its size changed
-// or it is new). Rectangles are in framebuffer pixels, y up.
+// when `generation` changes, and then only `changedPixels` — the change since `previousGeneration`
+// — when the kept texture holds that generation; else (a new or resized bitmap, or a generation the
+// compositor never saw) the whole bitmap. Rectangles are in framebuffer pixels, y up.
 struct CompositeLayer {
     std::uint64_t key = 0;
     const graphics::Bitmap* pixels = nullptr;
     std::uint64_t generation = 0;
+    std::uint64_t previousGeneration = 0;
     geometry::Rect changedPixels = geometry::Rect::null(); // in the bitmap; null: nothing changed
     geometry::Rect deviceRect;                             // where the bitmap lands
     geometry::Rect clip;                                   // what of it may show

@@ -200,12 +200,16 @@ protected:
     {
         ASSERT_TRUE(waitUntil([&] { return controlsWindow().empty() && window(arena_).viewable; }))
             << step << ": no match";
-        std::this_thread::sleep_for(1500ms);
         const WindowState arena = window(arena_);
-        const QImage shot = screenshot(scratch_ / "match.png");
         const QPoint field(arena.x + arena.width / 2, arena.y + arena.height * 3 / 4);
-        EXPECT_FALSE(near(shot.pixel(field), desktop_, 12)) << step << ": the floor over the desktop";
         const QRect scorebug(arena.x + arena.width / 2 - 300, arena.y + 40, 600, 80);
+        // The HUD slides in after the arena shows; a busy machine takes its time.
+        QImage shot;
+        waitUntil([&] {
+            shot = screenshot(scratch_ / "match.png");
+            return anyIn(shot, scorebug, qRgb(255, 255, 255)) && anyIn(shot, scorebug, qRgb(255, 101, 1));
+        });
+        EXPECT_FALSE(near(shot.pixel(field), desktop_, 12)) << step << ": the floor over the desktop";
         EXPECT_TRUE(anyIn(shot, scorebug, qRgb(255, 255, 255))) << step << ": the scorebug's white stripe";
         EXPECT_TRUE(anyIn(shot, scorebug, qRgb(255, 101, 1))) << step << ": the scorebug's orange stripe";
     }
@@ -239,6 +243,13 @@ TEST_F(EndToEnd, KeysStartAMatchPauseItAndQuit)
     sh("xdotool keyup w key Escape");
     expectLauncher("after Esc");
     EXPECT_FALSE(window(arena_).viewable) << "the paused arena is hidden";
+    // The summary spans the panel: the roster's divider is gone from where the launcher had it.
+    const WindowState controls = window(controlsWindow());
+    const QImage paused = screenshot(scratch_ / "paused.png");
+    EXPECT_TRUE(near(
+        paused.pixel(controls.x + int(layoutOf(controls).rosterWidth), controls.y + controls.height - 12),
+        qRgb(25, 25, 25)))
+        << "the roster divider shows while paused";
     sh("xdotool search --onlyvisible --name '^Clanktide / ' windowfocus --sync key ctrl+q");
     expectQuitCleanly(*game);
     // OpenAL's wave writer: a 44-byte header, then samples, some of them not silent.

@@ -138,6 +138,8 @@ void LayerTree::visit(View& view, const AffineTransform& toPixels, Rect clip, do
         record.view = &view;
         record.pixels = &cache.bitmap;
         record.generation = cache.generation;
+        record.previousGeneration = cache.recordedGeneration;
+        cache.recordedGeneration = cache.generation;
         record.changedPixels = cache.uploadPixels;
         record.deviceRect = {shown.minX(), shown.minY(), double(cache.bitmap.width()),
                              double(cache.bitmap.height())};

@@ -19,7 +19,8 @@ struct LayerRecord {
     const View* view = nullptr;
     const graphics::Bitmap* pixels = nullptr;              // null for scenes
     std::uint64_t generation = 0;                          // changes whenever the pixels change
-    geometry::Rect changedPixels = geometry::Rect::null(); // in the bitmap, since the last frame
+    std::uint64_t previousGeneration = 0;                  // the generation of the last record
+    geometry::Rect changedPixels = geometry::Rect::null(); // in the bitmap, since that record
     geometry::Rect deviceRect;                             // where the bitmap (or scene) goes
     geometry::Rect clip;                                   // what of it may show
     double alpha = 1;

@@ -60,6 +60,7 @@ struct WindowCompositor::Impl {
             layer.key = (reinterpret_cast<std::uintptr_t>(r.view) << 2) | std::uintptr_t(r.kind);
             layer.pixels = r.pixels;
             layer.generation = r.generation;
+            layer.previousGeneration = r.previousGeneration;
             layer.changedPixels = r.changedPixels;
             layer.deviceRect = r.deviceRect;
             layer.clip = r.clip;
