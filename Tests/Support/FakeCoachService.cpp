@@ -150,6 +150,8 @@ void FakeCoachService::serve(int descriptor)
         ::close(descriptor);
         return;
     }
+    // A reply goes out in several writes; without this each waits for the client's delayed ACK.
+    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     if (security_ == Security::tls) {
         socket.setLocalCertificate(QSslCertificate(readAll(certificate_.certificate), QSsl::Pem));
         socket.setPrivateKey(QSslKey(readAll(certificate_.key), QSsl::Ec, QSsl::Pem));
@@ -219,7 +221,7 @@ void FakeCoachService::serve(int descriptor)
             write(QByteArray::fromStdString(reply.raw));
             continue;
         }
-        const std::string body = reply.makeBody ? reply.makeBody() : reply.body;
+        const std::string body = reply.makeBody ? reply.makeBody(request.body) : reply.body;
         std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason(reply.status) + "\r\n";
         if (!reply.contentType.empty()) head += "Content-Type: " + reply.contentType + "\r\n";
         head += "Content-Length: " + std::to_string(body.size()) + "\r\n";

@@ -26,8 +26,9 @@ public:
         int status = 200;
         std::string contentType = "application/json";
         std::string body = "{}";
-        // Called at reply time, for fields such as "expires" that are relative to now.
-        std::function<std::string()> makeBody = nullptr;
+        // Called at reply time with the request's body, for fields such as "expires" that are
+        // relative to now.
+        std::function<std::string(const std::string& request)> makeBody = nullptr;
         Headers headers = {};
         // Sent instead of the answer built from the fields above.
         std::string raw = {};

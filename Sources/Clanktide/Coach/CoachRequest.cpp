@@ -53,7 +53,7 @@ HttpRequest build(const ServiceAddress& address, const std::string& path, std::s
 Reply parse(const HttpResponse& response)
 {
     if (!isJSONType(response.contentType)) return {json::object(), BodyFault::notJSON};
-    if (auto object = coach_json::parseObject(response.body)) return {std::move(*object), BodyFault::none};
+    if (auto object = coach_json::parseReply(response.body)) return {std::move(*object), BodyFault::none};
     return {json::object(), BodyFault::notJSON};
 }
 

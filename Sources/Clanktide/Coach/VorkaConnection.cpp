@@ -79,7 +79,8 @@ platform::net::RequestToken VorkaConnection::request(const std::string& path, co
 json VorkaConnection::telemetry() const
 {
     json body = snapshot ? snapshot() : json::object();
-    return body.is_object() ? body : json::object();
+    if (!body.is_object()) body = json::object();
+    return body;
 }
 
 void VorkaConnection::apply(const std::string& tactic, const std::string& driver, double ttl)
@@ -192,13 +193,15 @@ void VorkaConnection::sync(const std::shared_ptr<Task>& task)
         lastDecision_.reset();
     }
     std::weak_ptr<VorkaConnection> weak = weak_from_this();
+    // Shared by the exchange and the decision that follows it, never copied.
+    auto sent = std::make_shared<const json>(std::move(body));
     task->exchange =
-        request("client/sync", body, task->key, [weak, task, body, round](CoachRequest::Result result) {
+        request("client/sync", *sent, task->key, [weak, task, sent, round](CoachRequest::Result result) {
             auto self = weak.lock();
             if (!self || task->cancelled) return;
-            self->whenFree(task, [weak, task, body, round, result = std::move(result)] {
+            self->whenFree(task, [weak, task, sent, round, result = std::move(result)] {
                 auto self = weak.lock();
-                if (self && !task->cancelled) self->synced(task, body, round, result);
+                if (self && !task->cancelled) self->synced(task, *sent, round, result);
             });
         });
 }

@@ -236,10 +236,31 @@ std::optional<NetError> checkAddress(const std::string& text)
 } // namespace
 
 struct HttpClient::Impl {
+    // The last origin found sound: a service's requests all start with it, so the full check
+    // runs once.
+    std::string checkedOrigin;
     QThread thread;
     Worker* worker = nullptr;
     QObject* receiver = nullptr; // main thread
     std::uint64_t nextID = 1;
+
+    std::optional<NetError> check(const std::string& url)
+    {
+        if (!checkedOrigin.empty() && url.size() > checkedOrigin.size() && url.starts_with(checkedOrigin) &&
+            url[checkedOrigin.size()] == '/')
+            return std::nullopt;
+        auto refused = checkAddress(url);
+        if (!refused) {
+            const QUrl parsed(QString::fromStdString(url), QUrl::StrictMode);
+            const std::string origin =
+                parsed.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+                    .toString()
+                    .toStdString();
+            // Only an origin spelled as the request spells it is remembered.
+            if (url.starts_with(origin) && origin.find('@') == std::string::npos) checkedOrigin = origin;
+        }
+        return refused;
+    }
 
     // Runs `block` with the completion on a later main-loop turn unless cancelled meanwhile.
     void deliverLater(const std::shared_ptr<Exchange>& exchange, HttpResult result)
@@ -279,7 +300,7 @@ RequestToken HttpClient::send(HttpRequest request, Completion completion)
     auto exchange = std::make_shared<Exchange>();
     exchange->completion = std::move(completion);
     std::optional<NetError> refused = request_check::check(request);
-    if (!refused) refused = checkAddress(request.url);
+    if (!refused) refused = impl_->check(request.url);
     if (refused) {
         impl_->deliverLater(exchange, *refused);
         return RequestToken([exchange] { exchange->completion = nullptr; });

@@ -207,17 +207,19 @@ static void BM_FrameWithLinkPolling(benchmark::State& state)
         frame.setTimerType(Qt::PreciseTimer);
         int count = 0;
         qint64 last = clock.nsecsElapsed();
+        int syncsAtLastFrame = 0;
         QObject::connect(&frame, &QTimer::timeout, [&] {
-            const int before = syncs;
             const qint64 begin = clock.nsecsElapsed();
-            while (clock.nsecsElapsed() - begin < 2'000'000) {
-            }
-            const qint64 now = clock.nsecsElapsed();
-            const double ms = (now - last) / 1e6;
-            last = now;
+            const double ms = (begin - last) / 1e6;
+            last = begin;
+            // A sync handled since the last frame delayed this one, if anything did.
+            const bool overlapped = syncs != syncsAtLastFrame;
+            syncsAtLastFrame = syncs;
             if (++count > 60) {
                 frames.push_back(ms);
-                if (syncs != before) worstWithSync = std::max(worstWithSync, ms);
+                if (overlapped) worstWithSync = std::max(worstWithSync, ms);
+            }
+            while (clock.nsecsElapsed() - begin < 2'000'000) {
             }
         });
         frame.start(8);
@@ -267,3 +269,40 @@ static void BM_KeyFileRead(benchmark::State& state)
     std::filesystem::remove_all(home);
 }
 BENCHMARK(BM_KeyFileRead)->Unit(benchmark::kMicrosecond);
+
+// The hand-over's parts, for where its time goes: the body, its text, and the client's send.
+static void BM_HandOverParts(benchmark::State& state)
+{
+    application();
+    test_support::FakeCoachService service;
+    platform::net::HttpClient client({test_support::TestCertificates::shared().authorityPem});
+    const HUDSnapshot hud = snapshot();
+    const auto address =
+        std::get<platform::net::ServiceAddress>(platform::net::ServiceAddress::parse(service.origin()));
+    double body = 0, text = 0, send = 0;
+    for (auto _ : state) {
+        const double t0 = threadMicros();
+        json b = MatchTelemetry::make(hud, OverlayPhase::playing, std::nullopt);
+        b["client_version"] = "1.8.0";
+        b["opponent_tactic"] = "balanced";
+        b["opponent_driver"] = "local";
+        b["link_token"] = std::string(64, 'T');
+        b["command_id"] = "";
+        b["command_status"] = "";
+        const double t1 = threadMicros();
+        auto compact = coach_json::compact(b);
+        const double t2 = threadMicros();
+        auto token = client.send(
+            CoachRequest::build(address, "client/sync", std::move(*compact), std::string(64, 'a')),
+            [](platform::net::HttpResult) {});
+        const double t3 = threadMicros();
+        body += t1 - t0, text += t2 - t1, send += t3 - t2;
+        token.cancel();
+        QCoreApplication::processEvents();
+    }
+    const double n = double(state.iterations());
+    state.counters["body_us"] = body / n;
+    state.counters["text_us"] = text / n;
+    state.counters["send_us"] = send / n;
+}
+BENCHMARK(BM_HandOverParts)->Iterations(2000);

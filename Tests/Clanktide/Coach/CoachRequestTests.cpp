@@ -26,7 +26,7 @@ HttpResult response(int status, std::string body, std::string type = "applicatio
 
 std::string nested(int depth)
 {
-    return R"({"a":)" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+    return R"({"token":"t","a":)" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
 }
 
 ServiceAddress address(const std::string& origin)
@@ -49,7 +49,12 @@ TEST(CoachRequest, ReadsRepliesByTheServiceRules)
         {"array", response(200, "[]"), "ok {}"},
         {"malformed", response(200, "{\"a\":"), "ok {}"},
         {"bad UTF-8", response(200, "{\"a\":\"\xff\"}"), "ok {}"},
-        {"32 levels", response(200, nested(32)), "ok " + nested(32)},
+        {"32 levels", response(200, nested(32)), R"(ok {"token":"t"})"},
+        {"only what the link reads",
+         response(200, R"({"c":{"id":"x","deep":{"n":1},"list":[1]},"l":[2],"b":true})"),
+         R"(ok {"b":true,"c":{"id":"x"}})"},
+        {"a bare scalar", response(200, "5"), "ok {}"},
+        {"trailing bytes", response(200, "{} x"), "ok {}"},
         {"33 levels", response(200, nested(33)), "ok {}"},
         {"object as HTML", response(200, R"({"token":"t"})", "text/html"), "ok {}"},
         {"401 with its error", response(401, R"({"error":"Invalid key"})"), "error Invalid key"},

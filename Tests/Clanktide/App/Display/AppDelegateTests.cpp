@@ -4,6 +4,7 @@
 #include "Clanktide/App/ArenaView.hpp"
 #include "Clanktide/App/OverlayWindow.hpp"
 #include "Clanktide/App/ViewBridges.hpp"
+#include "Clanktide/Coach/CoachLink.hpp"
 #include "ClanktideCore/Machines/GraphicsQuality.hpp"
 #include "ClanktideCore/Screens/BroadcastButton.hpp"
 #include "ClanktideCore/Screens/GarageUI.hpp"
@@ -36,6 +37,7 @@ protected:
     std::shared_ptr<FakeControls> controls = std::make_shared<FakeControls>();
     std::vector<std::string> out, err;
     std::vector<int> terminations;
+    std::shared_ptr<CoachLink> coachLink;
     std::shared_ptr<AppDelegate> app;
     // The game's own garage instead of none.
     bool realGarage = false;
@@ -69,6 +71,7 @@ protected:
                                      PlayerPreferences& preferences) -> std::shared_ptr<GarageControl> {
                 return std::make_shared<GarageBridge>(frame, preferences);
             };
+        services.coachLink = coachLink;
         app = std::make_shared<AppDelegate>(std::move(services));
         arguments.insert(arguments.begin(), "clanktide");
         ASSERT_FALSE(app->applicationWillFinishLaunching(arguments, Screen::screens()));
@@ -381,6 +384,85 @@ TEST_F(AppDelegateTest, TheGarageTakesTheKeyboardAndHandsItsDecisionsToTheContro
     garage.launcherPressed();
     EXPECT_EQ(app->flow.phase, OverlayPhase::launcher);
     EXPECT_TRUE(garage.isHidden());
+}
+
+// The coach link as the controller sees it: what it reports, when a remote start is taken, and
+// what the rival's tactic and driver reach.
+class RecordingLink final : public CoachLink {
+public:
+    std::vector<std::string> calls;
+    void connect() override { calls.push_back("connect"); }
+    void ask() override { calls.push_back("ask"); }
+    void disconnect() override { calls.push_back("disconnect"); }
+};
+
+TEST_F(AppDelegateTest, TheCoachLinkStartsMatchesAtTheLauncherOnlyAndSteersTheRival)
+{
+    auto link = std::make_shared<RecordingLink>();
+    coachLink = link;
+    launch();
+    EXPECT_TRUE(controls->vorkaAvailable);
+    const auto atLauncher = link->snapshot();
+    EXPECT_EQ(atLauncher["phase"], "launcher");
+    EXPECT_EQ(atLauncher["player"], "KILNJAW");
+    EXPECT_EQ(atLauncher["round"], "0");
+
+    EXPECT_FALSE(link->start("kilnjaw", "nobody"));
+    EXPECT_FALSE(link->start("KEEL", "wedge"));
+    EXPECT_TRUE(link->start("keel", "wedge"));
+    EXPECT_EQ(app->flow.phase, OverlayPhase::playing);
+    EXPECT_TRUE(scene->called("startMatch keel"));
+    EXPECT_EQ(scene->lastRival, BotSelection::wedge);
+    EXPECT_EQ(app->preferences().selectedBot(), BotSelection::keel);
+    EXPECT_EQ(link->snapshot()["phase"], "fight");
+    EXPECT_FALSE(link->start("kilnjaw", "wedge")) << "rejected while playing";
+
+    link->tactic("flank_left", 4);
+    ASSERT_EQ(scene->tactics.size(), 1u);
+    EXPECT_EQ(scene->tactics[0], (std::pair<std::string, double>{"flank_left", 4}));
+    for (auto [driver, label] :
+         {std::pair{"vorka_bot", "VORKA BOT RIVAL"}, std::pair{"vorka_api", "VORKA AI RIVAL"},
+          std::pair{"local", "LOCAL MATCH"}, std::pair{"other", "LOCAL MATCH"}}) {
+        link->driver(driver);
+        EXPECT_EQ(hud->fightLabel, label) << driver;
+    }
+
+    app->showLauncher(false);
+    app->beginMatch(BotSelection::kilnjaw, true);
+    const std::string boutLabel = hud->fightLabel;
+    link->driver("vorka_bot");
+    EXPECT_EQ(hud->fightLabel, boutLabel) << "a circuit keeps its label";
+
+    app->connectVorka();
+    app->askVorka();
+    app->disconnectVorka();
+    EXPECT_EQ(link->calls, (std::vector<std::string>{"connect", "ask", "disconnect"}));
+}
+
+TEST_F(AppDelegateTest, TheCoachLinkExistsOnlyForAUsableServiceAddress)
+{
+    launch();
+    EXPECT_FALSE(controls->vorkaAvailable) << "no link, no button";
+
+    const char* saved = std::getenv("CLANKTIDE_COACH_SERVICE");
+    const std::string keep = saved ? saved : "";
+    std::vector<std::string> lines;
+    auto made = [&](const char* address) {
+        ::setenv("CLANKTIDE_COACH_SERVICE", address, 1);
+        return AppDelegate::Services::makeCoachLink(
+                   [&](const std::string& line) { lines.push_back(line); }) != nullptr;
+    };
+    EXPECT_TRUE(made("http://127.0.0.1:9"));
+    EXPECT_TRUE(made("https://coach.example.com"));
+    EXPECT_FALSE(made("https://coach.clanktide.invalid"));
+    EXPECT_TRUE(lines.empty()) << "the placeholder is quiet";
+    EXPECT_FALSE(made("http://coach.example.com"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with("Clanktide coach: service address refused: ")) << lines[0];
+    if (saved)
+        ::setenv("CLANKTIDE_COACH_SERVICE", keep.c_str(), 1);
+    else
+        ::unsetenv("CLANKTIDE_COACH_SERVICE");
 }
 
 TEST(OverlayWindow, AFrozenWindowDropsInputButHover)
