@@ -160,6 +160,11 @@ Failure bunkerBuster(GearScene& s)
     for (const auto& panel : s.rival().wearPanels())
         shed = shed || panel->isHidden();
     if (std::abs(s.rivalHP() - 64) > 0.1 || !shed) return "critical slug or armor shedding";
+    return std::nullopt;
+}
+
+Failure slugThrow(GearScene& s)
+{
     double y = s.rival().position().y;
     Harness::frameStep(s.m, 0.35);
     if (!(s.rival().position().y > y + 70)) return "critical slug must throw the target backward";
@@ -310,9 +315,10 @@ Failure run()
 {
     if (Failure failure = loadoutDistribution()) return failure;
     GearScene scene;
-    return SelfCheck::firstFailure(scene, {twinMissiles, shockWave, malware, meltLaser, harpoon, bunkerBuster,
-                                           captureNet, oilSlick, verticalSaw, attackDrone, spinnerLatch,
-                                           sawSweeps, rearm, pickupEffects, floorPickup, pickupCycle});
+    return SelfCheck::firstFailure(scene,
+                                   {twinMissiles, shockWave, malware, meltLaser, harpoon, bunkerBuster,
+                                    slugThrow, captureNet, oilSlick, verticalSaw, attackDrone, spinnerLatch,
+                                    sawSweeps, rearm, pickupEffects, floorPickup, pickupCycle});
 }
 
 } // namespace clanktide::SpecialCheck

@@ -46,6 +46,8 @@ Failure meltLaser(GearScene& s);
 Failure harpoon(GearScene& s);
 // Stepping stops at the first step that moves the rival's HP.
 Failure bunkerBuster(GearScene& s);
+// Continues it: the slug throws the rival backwards.
+Failure slugThrow(GearScene& s);
 Failure captureNet(GearScene& s);
 Failure oilSlick(GearScene& s);
 Failure verticalSaw(GearScene& s);

@@ -1,5 +1,6 @@
 #include "ClanktideCore/Checks/SelfCheck.hpp"
 #include "ClanktideCore/Checks/SelfCheckHarness.hpp"
+#include "ClanktideCore/Checks/SpecialCheck.hpp"
 #include "ClanktideCore/Match/ArenaScene.hpp"
 #include "ClanktideCore/Match/MatchOutcome.hpp"
 #include "Platform/Scene/ShapeNode.hpp"
@@ -155,6 +156,27 @@ TEST(SelfCheckHarness, AdvanceMovesTheClockOnlyWhileTheMatchRuns)
     run->scene().setPaused(true);
     SelfCheckHarness::advance(m, 0.5);
     EXPECT_NEAR(m.state.match.simTime, start + 0.5, 1e-12);
+}
+
+TEST(SelfCheckHarness, TheBunkerBusterIsMeasuredAtTheStepItHits)
+{
+    // Where the slug hits, stepped by hand on a scene of its own.
+    long hitStep = 0;
+    {
+        SpecialCheck::GearScene s;
+        s.stand(BotKind::dropforge, 160);
+        s.special();
+        while (s.rivalHP() == 100 && hitStep < 96) {
+            s.steps(1);
+            ++hitStep;
+        }
+        ASSERT_LT(hitStep, 96);
+    }
+    SpecialCheck::GearScene s;
+    auto failure = SpecialCheck::bunkerBuster(s);
+    EXPECT_FALSE(failure) << *failure;
+    // The round starts at 0; the row stepped exactly to the hit and no further.
+    EXPECT_NEAR(s.m.state.match.simTime, hitStep * SelfCheckHarness::specialStep, 1e-9);
 }
 
 TEST(SelfCheckHarness, TheFrameStepRunsOnlyOnAStartedUnpausedScene)

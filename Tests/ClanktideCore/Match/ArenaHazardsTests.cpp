@@ -1,3 +1,4 @@
+#include "ClanktideCore/Checks/HazardChecks.hpp"
 #include "ClanktideCore/Machines/BotNode.hpp"
 #include "ClanktideCore/Match/AcceptedMotion.hpp"
 #include "ClanktideCore/Match/ArenaHazards.hpp"
@@ -258,42 +259,26 @@ TEST(ArenaHazards, OneSeedCutsTheSameTwice)
 
 TEST(ArenaHazards, RailSpikesAndScrewsCutExactly)
 {
-    struct Case {
-        Point at;
-        double heading;
-        double hp;
-    };
-    const double pi = std::numbers::pi;
-    const Case cases[] = {
-        {{423.28, 106}, pi, 99.92},
-        {{423.28, 108}, pi, 100},
-        {{352.96, 699}, 0, 99.9},
-        {{352.96, 697}, 0, 100},
-    };
-    for (const Case& c : cases) {
-        RecordedMatch run;
-        Match& m = run.match();
-        run.scene().adopt(BotKind::keel, true);
-        place(m.player(), c.at, c.heading);
-        place(m.opponent(), {800, 400});
-        updateRailHazards(m, 0);
-        EXPECT_EQ(m.player().hp, c.hp) << c.at.x << ", " << c.at.y;
-        updateRailHazards(m, 0);
-        EXPECT_EQ(m.player().hp, c.hp) << "gated: " << c.at.x << ", " << c.at.y;
-        if (c.hp == 99.9) {
-            const Vector dv = velocity(m.player());
-            const Point screw = m.nodes.screws[0]->position();
-            const double d = std::hypot(c.at.x - screw.x, c.at.y - screw.y);
-            EXPECT_NEAR(dv.dx, 65 * (c.at.x - screw.x) / d, 1e-9);
-            EXPECT_NEAR(dv.dy, 65 * (c.at.y - screw.y) / d, 1e-9);
-            run.scene().setPaused(true);
-            run.run.frame(1);
-            run.run.frame(1);
-            EXPECT_EQ(m.player().hp, 99.9) << "paused";
-            run.scene().resetSim(false);
-            EXPECT_EQ(m.player().hp, 100);
-        }
+    // The self-check's rows: one spike and one screw contact at their exact HP, each gated, the two
+    // points of air beside them, no bite while paused and full HP after a reset.
+    for (auto row : {SelfCheck::spikeContact, SelfCheck::screwContact}) {
+        auto failure = row();
+        EXPECT_FALSE(failure) << *failure;
     }
+    // The screw also throws the keel off along the line from its centre.
+    const Point at{352.96, 699};
+    RecordedMatch run;
+    Match& m = run.match();
+    run.scene().adopt(BotKind::keel, true);
+    place(m.player(), at, 0);
+    place(m.opponent(), {800, 400});
+    updateRailHazards(m, 0);
+    ASSERT_EQ(m.player().hp, 99.9);
+    const Vector dv = velocity(m.player());
+    const Point screw = m.nodes.screws[0]->position();
+    const double d = std::hypot(at.x - screw.x, at.y - screw.y);
+    EXPECT_NEAR(dv.dx, 65 * (at.x - screw.x) / d, 1e-9);
+    EXPECT_NEAR(dv.dy, 65 * (at.y - screw.y) / d, 1e-9);
 }
 
 TEST(ArenaHazards, TheScrewWinsOverTheSpikes)

@@ -1,3 +1,4 @@
+#include "ClanktideCore/Checks/SpecialCheck.hpp"
 #include "ClanktideCore/Match/AcceptedMotion.hpp"
 #include "ClanktideCore/Match/ArenaScene.hpp"
 #include "ClanktideCore/Match/FrameLoop.hpp"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 
 namespace clanktide {
@@ -105,85 +107,61 @@ struct GearArena : ::testing::Test {
     std::string playerLabel() { return playerCondition().label(now()).value_or(""); }
 };
 
-// The scenarios of the special-gear self-check, one gear each.
+// The scenarios of the special-gear self-check, one gear each: the check's own rows, on its scene,
+// and what else each gear must do.
+
+void expectRows(std::initializer_list<SpecialCheck::Failure (*)(SpecialCheck::GearScene&)> rows,
+                SpecialCheck::GearScene& scene)
+{
+    for (auto row : rows) {
+        auto failure = row(scene);
+        EXPECT_FALSE(failure) << *failure;
+    }
+}
 
 TEST_F(GearArena, TwinMissilesHitOnceAndCoolDown)
 {
-    stand(BotKind::slagbar, 160);
-    pressE();
-    steps(72);
-    EXPECT_NEAR(rival().hp, 86, 0.1);
-    pressE();
-    steps(30);
-    EXPECT_NEAR(rival().hp, 86, 0.1);
+    SpecialCheck::GearScene s;
+    expectRows({SpecialCheck::twinMissiles}, s);
 }
 
 TEST_F(GearArena, ShockWaveKnocksOfflineAndWearsOff)
 {
-    stand(BotKind::brasscap, 150);
-    pressE();
-    steps(72);
-    EXPECT_TRUE(rivalLabel().starts_with("OFFLINE"));
-    EXPECT_LT(rival().hp, 100);
-    steps(600);
-    EXPECT_FALSE(rivalLabel().starts_with("OFFLINE"));
+    SpecialCheck::GearScene s;
+    expectRows({SpecialCheck::shockWave}, s);
 }
 
 TEST_F(GearArena, MalwareShutsDownThenInvertsThenClears)
 {
-    stand(BotKind::mandible, 150);
-    pressE();
-    steps(60);
-    EXPECT_TRUE(rivalLabel().starts_with("OFFLINE"));
-    steps(240);
-    EXPECT_TRUE(rivalLabel().starts_with("INVERTED"));
-    steps(1200);
-    EXPECT_FALSE(rivalLabel().starts_with("INVERTED"));
+    SpecialCheck::GearScene s;
+    expectRows({SpecialCheck::malware}, s);
 }
 
 TEST_F(GearArena, MeltLaserBurnsHolesThroughTheArmour)
 {
-    stand(BotKind::razorwake, 160);
-    pressE();
-    steps(84);
-    EXPECT_LT(rival().hp, 97);
-    EXPECT_NE(rival().childNode("melt-hole"), nullptr);
-    auto* shell = rival().parent()->as<MeltShell>();
+    SpecialCheck::GearScene s;
+    expectRows({SpecialCheck::meltLaser}, s);
+    auto* shell = s.rival().parent()->as<MeltShell>();
     ASSERT_NE(shell, nullptr);
     // Each frame's presentation carries the mask along with the machine.
-    place(CombatantSlot::opponent, {700, 600}, 0.5);
-    showCondition(m, CombatantSlot::opponent);
+    s.rival().setPosition({700, 600});
+    s.rival().setZRotation(0.5);
+    captureCombatPose(s.m, CombatantSlot::opponent);
+    showCondition(s.m, CombatantSlot::opponent);
     EXPECT_EQ(shell->stencil()->position(), (Point{700, 600}));
     EXPECT_EQ(shell->stencil()->zRotation(), 0.5);
 }
 
 TEST_F(GearArena, HarpoonCatchesReelsAndLetsGo)
 {
-    stand(BotKind::keel, 160);
-    pressE();
-    steps(60);
-    EXPECT_TRUE(rivalLabel().starts_with("HOOKED"));
-    const double y = rival().position().y;
-    frameStep(0.1);
-    EXPECT_LT(rival().position().y, y);
-    steps(1200);
-    EXPECT_FALSE(rivalLabel().starts_with("HOOKED"));
+    SpecialCheck::GearScene s;
+    expectRows({SpecialCheck::harpoon}, s);
 }
 
 TEST_F(GearArena, BunkerBusterLandsACriticalAndThrowsTheTargetBack)
 {
-    stand(BotKind::dropforge, 160);
-    pressE();
-    for (int i = 0; i < 96 && rival().hp == 100; ++i)
-        steps(1);
-    EXPECT_NEAR(rival().hp, 64, 0.1);
-    bool shed = false;
-    for (const auto& panel : rival().wearPanels())
-        shed = shed || panel->isHidden();
-    EXPECT_TRUE(shed);
-    const double y = rival().position().y;
-    frameStep(0.35);
-    EXPECT_GT(rival().position().y - y, 70);
+    SpecialCheck::GearScene s;
+    expectRows({SpecialCheck::bunkerBuster, SpecialCheck::slugThrow}, s);
 }
 
 TEST_F(GearArena, BunkerBusterWithoutABodyToPushStillHits)
@@ -199,46 +177,26 @@ TEST_F(GearArena, BunkerBusterWithoutABodyToPushStillHits)
 
 TEST_F(GearArena, NetTanglesAndOilSkidsBothSides)
 {
-    stand(BotKind::jackknife, 160);
-    pressE();
-    steps(72);
-    EXPECT_TRUE(rivalLabel().starts_with("TANGLED"));
-
-    stand(BotKind::wedge, -45);
-    pressE();
-    advance(0.85);
-    EXPECT_TRUE(rivalLabel().starts_with("SKIDDING"));
-    EXPECT_TRUE(playerLabel().starts_with("SKIDDING"));
+    SpecialCheck::GearScene s;
+    expectRows({SpecialCheck::captureNet, SpecialCheck::oilSlick}, s);
 }
 
 TEST_F(GearArena, SawSplitsOnlyAfterUnbrokenContact)
 {
-    stand(BotKind::sawbridge, 0);
-    place(CombatantSlot::opponent, {610, 390 + 0.84 * player().touchReach()}, 0);
-    pressE();
-    advance(3.1);
-    const Point at = rival().position();
-    place(CombatantSlot::opponent, {at.x + 180, at.y}, 0);
-    advance(0.12);
-    place(CombatantSlot::opponent, at, 0);
-    advance(4.48);
-    EXPECT_FALSE(m.state.match.matchOver);
-    advance(0.06);
-    EXPECT_TRUE(m.state.match.matchOver);
-    EXPECT_TRUE(rival().isHidden());
-    EXPECT_EQ(halves().size(), 2u);
+    SpecialCheck::GearScene s;
+    expectRows({SpecialCheck::verticalSaw}, s);
+    // The two halves of the split machine; stripped panels are debris too.
+    std::size_t halves = 0;
+    for (const auto& node : s.m.nodes.world->childNodes("round-debris"))
+        halves += node->zPosition() == 24;
+    EXPECT_EQ(halves, 2u);
 }
 
 TEST_F(GearArena, DroneHuntsThenExpires)
 {
-    stand(BotKind::kilnjaw, 195);
-    pressE();
-    advance(12.2);
-    const double hp = rival().hp;
-    EXPECT_LT(hp, 93);
-    advance(2);
-    EXPECT_EQ(rival().hp, hp);
-    EXPECT_TRUE(gear().empty());
+    SpecialCheck::GearScene s;
+    expectRows({SpecialCheck::attackDrone}, s);
+    EXPECT_TRUE(s.m.state.combat.activeGear.empty());
 }
 
 // Unit cases.
