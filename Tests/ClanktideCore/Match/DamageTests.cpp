@@ -1,14 +1,18 @@
+#include "ClanktideCore/Arena/ArenaSound.hpp"
+#include "ClanktideCore/Arena/FakeAudioEngine.hpp"
 #include "ClanktideCore/Machines/BotNode.hpp"
 #include "ClanktideCore/Match/Damage.hpp"
 #include "ClanktideCore/Model/Damage/BotDamageGeometry.hpp"
 #include "ClanktideCore/Model/Damage/ComponentMaterial.hpp"
 #include "MatchFixture.hpp"
+#include "Platform/Audio/WaveFixtures.hpp"
 #include "Platform/Scene/SpriteNode.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 using namespace clanktide;
 using clanktide::testing::RecordedMatch;
@@ -38,6 +42,22 @@ void hit(Match& m, CombatantSlot slot, double amount, std::optional<double> dire
          Source source = Source::hammer(), const WeaponContact& contact = {})
 {
     applyDamage(m, slot, amount, std::nullopt, std::nullopt, source, contact, true, direct);
+}
+
+// A dose of exactly `amount` on one component, flushed at once.
+void dose(Match& m, CombatantSlot slot, const std::string& componentID, double amount)
+{
+    hit(m, slot, 20, 0, Source::hammer(), contactAt({500, 400}, std::nullopt, componentID));
+    m.state.combat.pendingComponentDamage.back().amount = amount;
+    flushComponentDamage(m);
+}
+
+int wheelFailures(const Match& m, std::string_view componentID)
+{
+    int n = 0;
+    for (const HUDMechanicsEvent& e : m.state.combat.hudMechanicsEvents)
+        n += e.kind == HUDMechanicsEventKind::wheelFailed && e.componentID == componentID;
+    return n;
 }
 
 } // namespace
@@ -196,6 +216,9 @@ TEST(Damage, AWheelPastBothThresholdsJamsDetachesAndSheds)
     EXPECT_NE(std::find(kinds.begin(), kinds.end(), Transition::detached), kinds.end());
     for (std::size_t i = 0; i < ids.size(); ++i)
         EXPECT_EQ(ids[i], i + 1);
+    ASSERT_EQ(m.state.combat.hudMechanicsEvents.size(), 1u) << "jammed and detached: one failure shown";
+    EXPECT_EQ(wheelFailures(m, wheel.id), 1);
+    EXPECT_EQ(m.state.combat.hudMechanicsEvents[0].slot, HUDCombatantSlot::opponent);
 
     const auto& bodies = m.state.combat.blockingDebris.bodies;
     ASSERT_EQ(bodies.size(), 1u);
@@ -211,6 +234,32 @@ TEST(Damage, AWheelPastBothThresholdsJamsDetachesAndSheds)
     hit(m, rival, 20, 80, Source::hammer(), contactAt({500, 400}, std::nullopt, wheel.id));
     flushComponentDamage(m);
     EXPECT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(m.state.combat.hudMechanicsEvents.size(), 1u);
+}
+
+// The left deck half carries two wheels: losing it fails each wheel once, however worn, jammed or
+// gone it was before.
+TEST(Damage, AWheelLosingItsSupportFailsOnlyIfStillRunning)
+{
+    struct Case {
+        double firstDose; // on wheel 0 before the deck goes
+        int supportLost;  // a wheel already off loses no support
+    };
+    const Case cases[] = {{0, 2}, {30, 2}, {50, 2}, {80, 1}};
+    for (const Case& c : cases) {
+        HeadlessMatch::Options options = RecordedMatch::fightOptions();
+        options.rival = BotKind::compass;
+        RecordedMatch run(options);
+        Match& m = run.match();
+        if (c.firstDose > 0) dose(m, rival, "compass.wheel.0", c.firstDose);
+        dose(m, rival, "compass.armor.deck-left", 60);
+        EXPECT_EQ(wheelFailures(m, "compass.wheel.0"), 1) << c.firstDose;
+        EXPECT_EQ(wheelFailures(m, "compass.wheel.2"), 1) << c.firstDose;
+        int supportLost = 0;
+        for (const ComponentDamageEvent& e : m.state.combat.componentTransitions)
+            supportLost += e.transition == Transition::supportLost;
+        EXPECT_EQ(supportLost, c.supportLost) << c.firstDose;
+    }
 }
 
 TEST(Damage, DebrisAndEventListsKeepTheirCaps)
@@ -225,9 +274,7 @@ TEST(Damage, DebrisAndEventListsKeepTheirCaps)
     }
     m.state.combat.componentTransitions.resize(127);
     const BotDamageComponent& wheel = BotDamageGeometry::of(m.opponent().kind()).wheels().front();
-    hit(m, rival, 20, 0, Source::hammer(), contactAt({500, 400}, std::nullopt, wheel.id));
-    m.state.combat.pendingComponentDamage.back().amount = 80;
-    flushComponentDamage(m);
+    dose(m, rival, wheel.id, 80);
     ASSERT_EQ(debris.bodies.size(), 8u);
     EXPECT_EQ(debris.bodies.front().id, 2u) << "the oldest body made room";
     EXPECT_EQ(debris.bodies.back().id, 9u);
@@ -245,9 +292,7 @@ TEST(Damage, AJammedPortCutsThatSidesFlameInTheSameFlush)
     ASSERT_TRUE(port);
     m.state.combat.flames[0] = FlameSnapshot{};
     m.state.combat.flames[1] = FlameSnapshot{};
-    hit(m, rival, 20, 0, Source::hammer(), contactAt({500, 400}, std::nullopt, port->id));
-    m.state.combat.pendingComponentDamage.back().amount = 60;
-    flushComponentDamage(m);
+    dose(m, rival, port->id, 60);
     EXPECT_TRUE(m.systems(rival).portJammed || !m.systems(rival).portAttached());
     EXPECT_FALSE(m.state.combat.flames[1]) << "the rival's flame is out";
     EXPECT_TRUE(m.state.combat.flames[0]) << "the player's flame is not the rival's port";
@@ -284,4 +329,64 @@ TEST(Damage, ArmourPanelsWearByTier)
         EXPECT_EQ(bare, expected);
         EXPECT_EQ(flying, expected);
     }
+}
+
+// What the sound is handed for each hit, heard through an engine that keeps what it is told: the
+// pan across the arena, the family (a wheel sounds as rubber), the level from the shielded amount.
+TEST(Damage, EachAcceptedHitReachesTheSound)
+{
+    audiotest::TempFolder folder;
+    // Every sample a different length, so a scheduled buffer tells which one it is.
+    for (std::size_t i = 0; i < ArenaSound::sampleNames.size(); ++i)
+        audiotest::writeWave(
+            folder.path() / (std::string(ArenaSound::sampleNames[i]) + ".wav"),
+            platform::audio::PcmBuffer{{48000, 1}, {std::vector<float>(480 + 16 * i, 0.25f)}});
+    auto engine = std::make_shared<audiotest::FakeAudioEngine>();
+    auto sound = std::make_shared<ArenaSound>(engine, folder.path());
+    sound->prepare();
+    auto sampleName = [](const audiotest::FakeAudioEngine::Scheduled& s) {
+        return ArenaSound::sampleNames[(s.buffer->frameLength() - 480) / 16];
+    };
+
+    RecordedMatch run;
+    Match& m = run.match();
+    run.scene().sound = sound;
+    const double width = m.worldSize().width;
+    const std::string wheel = BotDamageGeometry::of(m.opponent().kind()).wheels().front().id;
+    struct Case {
+        double x;
+        bool wheel, shield;
+        float pan;
+        std::string_view family;
+        double level;
+    };
+    const double full = 0.24 + 0.44, half = 0.24 + 0.44 * std::sqrt(0.5);
+    const Case cases[] = {
+        {0.5 * width, false, false, 0, "hammer", full}, {0, false, false, -0.82f, "hammer", full},
+        {width, false, false, 0.82f, "hammer", full},   {0.75 * width, false, false, 0.41f, "hammer", full},
+        {-400, false, false, -0.82f, "hammer", full},   {3 * width, false, false, 0.82f, "hammer", full},
+        {0.5 * width, false, true, 0, "hammer", half},  {0.5 * width, true, false, 0, "thud", full},
+    };
+    for (const Case& c : cases) {
+        m.state.match.simTime += 1; // past the sound's own repeat throttle
+        m.opponent().resources.shieldRemaining = c.shield ? 1 : 0;
+        const std::size_t heard = engine->scheduled.size();
+        hit(m, rival, 26, 0, Source::hammer(),
+            contactAt({c.x, 300}, std::nullopt, c.wheel ? std::optional(wheel) : std::nullopt));
+        ASSERT_EQ(engine->scheduled.size(), heard + 1) << c.x;
+        const auto& played = engine->scheduled.back();
+        EXPECT_NEAR(played.pan, c.pan, 1e-6) << c.x;
+        EXPECT_EQ(sampleName(played).substr(0, c.family.size()), c.family) << c.x;
+        EXPECT_NEAR(played.volume, c.level, 1e-6) << c.x;
+    }
+
+    // Taken back by the host, the sound hears nothing and the hit still lands.
+    run.scene().sound.reset();
+    sound.reset();
+    m.state.match.simTime += 1;
+    const std::size_t heard = engine->scheduled.size();
+    const double hp = m.opponent().hp;
+    hit(m, rival, 26, 5, Source::hammer(), contactAt({100, 300}));
+    EXPECT_EQ(engine->scheduled.size(), heard);
+    EXPECT_DOUBLE_EQ(m.opponent().hp, hp - 5);
 }
