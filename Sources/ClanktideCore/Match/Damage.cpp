@@ -117,23 +117,29 @@ void decorateDamage(Match& m, CombatantSlot slot, double before, Point point)
     if (!(lost >= 0.25) && strips <= 0) return;
 
     struct Panel {
-        std::shared_ptr<SpriteNode> sprite;
+        SpriteNode* sprite;
         double distance;
     };
+    auto nearest = [](const Panel& a, const Panel& b) { return a.distance < b.distance; };
+    // Most hits only scratch, and the nearest panel needs no list: the first of the closest, as
+    // the stable sort below would put it.
+    std::optional<Panel> closest;
     std::vector<Panel> panels;
+    if (strips > 0) panels.reserve(bot.wearPanels().size());
     for (const platform::scene::NodePtr& node : bot.wearPanels()) {
-        auto sprite = std::dynamic_pointer_cast<SpriteNode>(node);
+        auto* sprite = dynamic_cast<SpriteNode*>(node.get());
         if (!sprite || sprite->isHidden() || !sprite->parent()) continue;
         Point origin = world->convertPoint({0, 0}, *sprite);
-        panels.push_back({std::move(sprite), std::hypot(origin.x - point.x, origin.y - point.y)});
+        Panel panel{sprite, std::hypot(origin.x - point.x, origin.y - point.y)};
+        if (!closest || nearest(panel, *closest)) closest = panel;
+        if (strips > 0) panels.push_back(panel);
     }
-    if (panels.empty()) return;
-    // Stable, so equal distances strip in the machine's own order and replays agree.
-    std::stable_sort(panels.begin(), panels.end(),
-                     [](const Panel& a, const Panel& b) { return a.distance < b.distance; });
+    if (!closest) return;
 
-    if (lost >= 0.25)
-        FactoryArmor::score(*panels.front().sprite, panels.front().sprite->convertPoint(point, *world));
+    if (lost >= 0.25) FactoryArmor::score(*closest->sprite, closest->sprite->convertPoint(point, *world));
+    if (strips <= 0) return;
+    // Stable, so equal distances strip in the machine's own order and replays agree.
+    std::stable_sort(panels.begin(), panels.end(), nearest);
 
     Rect field = m.field();
     Rect inner{field.origin.x + 8, field.origin.y + 8, field.size.width - 16, field.size.height - 16};
@@ -281,9 +287,13 @@ void flushComponentDamage(Match& m)
     for (const MatchState::PendingComponentDamage& entry : pending) {
         BotNode& bot = m.bot(entry.slot);
         CombatantSystemsState& systems = m.systems(entry.slot);
-        std::vector<WheelDamageSnapshot> wheelsBefore = systems.wheels();
         std::optional<std::string_view> componentID;
         if (entry.contact.componentID) componentID = *entry.contact.componentID;
+        // Only a part that carries wheels takes their support away, and only then are the wheels
+        // as they were before the dose asked for.
+        const BotDamageComponent* struck = findComponent(bot.kind(), entry.contact.componentID);
+        std::vector<WheelDamageSnapshot> wheelsBefore;
+        if (struck && !struck->supportLossComponentIDs.empty()) wheelsBefore = systems.wheels();
         std::vector<ComponentTransition> transitions =
             systems.accept(componentID, entry.amount, bot.weaponAngle);
         // Only a crossed threshold can take a component off, and with it targets and hulls.
