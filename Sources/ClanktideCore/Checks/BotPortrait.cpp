@@ -38,7 +38,7 @@ constexpr Color background = Color::rgb8(44, 49, 54);
 constexpr Color wheelDisc = Color::rgb8(18, 18, 18);
 constexpr Color wheelArc = Color::rgb8(58, 58, 58);
 
-// How one machine sits on the canvas: its scale, its centre and its shadow's size in design units.
+// How one machine sits on the canvas: its scale, its centre and its shadow's size in canvas units.
 struct Placement {
     double scale;
     Point origin;

@@ -7,7 +7,7 @@ namespace clanktide {
 
 // The garage's scrolling document: it holds the header, the roster, the inspection card and the
 // bay, and draws their furniture: the header divider with its orange accent, the tick marks at the
-// top right, the outline around the preview in use and the rule beside the specification.
+// top right, the outline around the preview in use and the rule beside the factory card.
 // Flipped, not opaque; the garage sets its three fields on every layout.
 class GarageCanvas : public platform::shell::View {
 public:

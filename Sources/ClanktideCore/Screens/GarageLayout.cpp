@@ -126,7 +126,7 @@ GarageLayout GarageLayout::compute(const Input& in)
     l.gridEnd = rows < 2 ? 250 : 187 + 51.0 * (rows - 1) + 43 + 20;
     const double g = l.gridEnd;
 
-    // --- Inspection preview and specification column --------------------------------------
+    // --- Inspection preview and factory card -----------------------------------------------
     double height = l.narrow ? 300 : 326;
     if (in.screen == GarageScreen::closeup)
         height = 420;

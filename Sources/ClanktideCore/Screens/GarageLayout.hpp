@@ -11,7 +11,7 @@
 namespace clanktide {
 
 // Where every widget of the garage stands, as a pure function of its size and screen. The garage
-// is laid out in a 1280 × 800 design space scaled uniformly into its frame; only the bottom action
+// is laid out on a 1280 × 800 canvas of its own, scaled uniformly into its frame; only the bottom action
 // strip is laid out in window points, so its buttons keep their size at any scale. Every rectangle
 // is flipped (origin at the top left) in its container's units: the garage's for the scroll view
 // and the strip frame, the canvas's for the widgets on it, the strip's (window points) for those in
@@ -39,7 +39,7 @@ struct GarageLayout {
     static GarageLayout compute(const Input& input);
 
     double scale = 1;
-    platform::geometry::Size bounds; // the garage's bounds, design units
+    platform::geometry::Size bounds; // the garage's bounds, canvas units
 
     // The strip: frame in garage units, bounds in window points; hidden off the garage and ready
     // screens (then `stripHeight` is 0).

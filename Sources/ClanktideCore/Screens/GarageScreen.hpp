@@ -33,7 +33,7 @@ constexpr bool showsWindowedChoice(GarageScreen s)
 {
     return s == GarageScreen::garage || s == GarageScreen::paused;
 }
-// The inspection card: the model, its specification, the preview and the key help.
+// The inspection card: the model, its factory card, the preview and the key help.
 constexpr bool showsInspectionCard(GarageScreen s) { return s != GarageScreen::store; }
 constexpr bool showsFinishBay(GarageScreen s) { return s == GarageScreen::store; }
 // The bottom strip holds the action buttons on these two; elsewhere they sit on the canvas.

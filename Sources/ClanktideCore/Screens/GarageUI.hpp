@@ -32,12 +32,12 @@ class GarageCanvas;
 class VisualSelector;
 
 // The garage of the controls window: the player picks one of the fifteen machines from a roster,
-// inspects it as the live in-game machine beside its factory specification, confirms it on the
+// inspects it as the live in-game machine beside its factory card, confirms it on the
 // ready screen and starts a match, or opens the finishing bay to give it a cosmetic finish. Every
 // decision leaves through the callbacks (an unset one is skipped; the garage's own change still
 // happens); the player's choices live in the preferences it is given.
 //
-// Laid out in a 1280 × 800 design space scaled into its frame (`GarageLayout`); flipped, not
+// Laid out on a 1280 × 800 canvas of its own, scaled into its frame (`GarageLayout`); flipped, not
 // opaque, clipping, on the theme's base colour. Main thread only.
 class GarageUI : public platform::shell::View {
 public:

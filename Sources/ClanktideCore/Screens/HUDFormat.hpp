@@ -51,7 +51,7 @@ std::string_view roleLabel(std::string_view name);
 // Name, weapon and role (those that exist) joined by ", ".
 void nameAccessibilityLabel(std::string& out, std::string_view name);
 
-// Where the scorebug's pieces stand, in design units, from the two panel frames and the bounds.
+// Where the scorebug's pieces stand, in the HUD's canvas units, from the two panel frames and the bounds.
 struct ScorebugLayout {
     double half = 0; // width of each side wing
     double portraitWidth = 0;

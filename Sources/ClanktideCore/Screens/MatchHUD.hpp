@@ -26,7 +26,7 @@ class MatchHUDPlate;
 // call-outs, HP and bars, the clock and a status caption), the instrument plate along the bottom
 // (boost, shield, the weapon or fuel line, the pause button) and the centred announcement plate.
 // It owns no game state: it shows the last snapshot given to `update`. It lays itself out in a
-// 1280 × 800 design space (bounds = frame / scale) and lets every click but the pause button's
+// 1280 × 800 canvas of its own (bounds = frame / scale) and lets every click but the pause button's
 // through to the views beneath. Flipped, not opaque. Main thread only.
 class MatchHUD : public platform::shell::View {
 public:

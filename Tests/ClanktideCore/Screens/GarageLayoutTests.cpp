@@ -98,7 +98,7 @@ TEST(GarageLayout, StripTestsWindowPointsWhileColumnsTestDesignUnits)
         EXPECT_NEAR(l.stripFrame.maxY(), row.bounds.height, 1e-9);
         EXPECT_DOUBLE_EQ(l.stripBounds.width, row.frame.width);
         EXPECT_DOUBLE_EQ(l.stripBounds.height, row.twoRows ? 112 : 70);
-        // A canvas 1280 units wide has the design layout above the strip.
+        // At its full 1280-unit width the roster stands unscaled above the strip.
         if (row.bounds.width == 1280) {
             EXPECT_TRUE(near(l.roster[6], {272, 238, 240, 43}));
         }
@@ -127,7 +127,7 @@ TEST(GarageLayout, NarrowCanvasStacksTheColumns)
     const double w = (850 - 48 - 16) / 3.0;
     EXPECT_TRUE(near(l.roster[4], {24 + (w + 8), 187 + 51, w, 43}));
     EXPECT_TRUE(near(l.portrait, {24, 454, 802, 300}));
-    // The specification stands under the preview, the key help under the specification.
+    // The factory card stands under the preview, the key help under the card.
     EXPECT_TRUE(near(l.modelName, {24, 778, 802, 45}));
     EXPECT_TRUE(near(l.tradeoff, {26, 1025, 794, 100}));
     EXPECT_TRUE(near(l.controls, {26, 1141, 800, 70}));

@@ -97,7 +97,7 @@ bool isOrange(Color c) { return c.red > 0.85 && c.green > 0.25 && c.green < 0.55
 bool isOrangeTinted(Color c) { return c.red - c.blue > 0.3 && c.red > 1.6 * c.green; }
 bool isCream(Color c) { return c.red > 0.85 && c.green > 0.85 && c.blue > 0.85; }
 
-// A rectangle of the canvas (design units, flipped) in window points.
+// A rectangle of the canvas (canvas units, flipped) in window points.
 Rect onWindow(const View& view, Rect r) { return view.convertRectTo(r, nullptr); }
 
 // The machine's box in a preview, in window points.

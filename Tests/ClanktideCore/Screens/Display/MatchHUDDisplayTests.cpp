@@ -31,7 +31,7 @@ using platform::graphics::Pixel;
 using platform::shell::Event;
 using platform::shell::EventType;
 
-// A rendered HUD with its coordinates: design points (y down) to snapshot pixels.
+// A rendered HUD with its coordinates: canvas points (y down) to snapshot pixels.
 struct Rendered {
     Bitmap image;
     const MatchHUD& hud;
