@@ -74,6 +74,9 @@ struct Renderer::Impl {
     template <class Build>
     void run(const gpu::Framebuffer& target, Build&& build, const AffineTransform& toPixels,
              graphics::Color clear, bool oneOff = false);
+    // A subtree over a transparent target at the target's backing scale.
+    void runSubtree(const scene::Node& root, const AffineTransform& rootTransform, gpu::RenderTarget& target,
+                    bool oneOff);
     void beginFrame();
     void sweep();
 };
@@ -127,6 +130,16 @@ void Renderer::Impl::run(const gpu::Framebuffer& target, Build&& build, const Af
     if (frame % sweepInterval == 0) sweep();
 }
 
+void Renderer::Impl::runSubtree(const scene::Node& root, const AffineTransform& rootTransform,
+                                gpu::RenderTarget& target, bool oneOff)
+{
+    gpu::GpuContext::shared().makeCurrent();
+    const double s = target.backingScale();
+    run(
+        target.framebuffer(), [&](scene::DrawList& list) { list.build(root, rootTransform); },
+        AffineTransform::scale(s, s), graphics::Color::clear(), oneOff);
+}
+
 void Renderer::Impl::sweep()
 {
     shapes.sweep(frame, staleFrames);
@@ -164,11 +177,7 @@ void Renderer::render(const scene::Scene& scene, gpu::RenderTarget& target)
 void Renderer::render(const scene::Node& root, const AffineTransform& rootTransform,
                       gpu::RenderTarget& target)
 {
-    gpu::GpuContext::shared().makeCurrent();
-    double s = target.backingScale();
-    impl_->run(
-        target.framebuffer(), [&](scene::DrawList& list) { list.build(root, rootTransform); },
-        AffineTransform::scale(s, s), graphics::Color::clear());
+    impl_->runSubtree(root, rootTransform, target, false);
 }
 
 void Renderer::present(const scene::Scene* scene, gpu::WindowSurface& surface)
@@ -233,11 +242,7 @@ std::shared_ptr<scene::Texture> Renderer::textureFromNode(const scene::Node& nod
     int pw = int(std::ceil(frame.width() * scale - 1e-9));
     int ph = int(std::ceil(frame.height() * scale - 1e-9));
     gpu::RenderTarget target(std::max(pw, 1), std::max(ph, 1), scale);
-    gpu::GpuContext::shared().makeCurrent();
-    const auto root = AffineTransform::translation(-frame.minX(), -frame.minY());
-    impl_->run(
-        target.framebuffer(), [&](scene::DrawList& list) { list.build(node, root); },
-        AffineTransform::scale(scale, scale), graphics::Color::clear(), true);
+    impl_->runSubtree(node, AffineTransform::translation(-frame.minX(), -frame.minY()), target, true);
     return scene::Texture::fromBitmap(target.readBack());
 }
 
