@@ -99,11 +99,12 @@ RigServices RigServices::standard(const std::optional<std::filesystem::path>& ar
         }
         return maps[key] = loaded;
     };
-    s.render = [](const platform::render::Scene3D& scene, const platform::render::RenderSettings3D& settings)
-        -> std::shared_ptr<const platform::scene::Texture> {
+    s.render =
+        [](const platform::render::Scene3D& scene, const platform::render::RenderSettings3D& settings,
+           platform::render::RenderOutput3D& output) -> std::shared_ptr<const platform::scene::Texture> {
         try {
-            return platform::scene::Texture::fromBitmap(
-                platform::render::Renderer3D::shared().render(scene, settings));
+            platform::render::Renderer3D::shared().render(scene, settings, output);
+            return output.texture();
         } catch (const platform::gpu::GpuError& error) {
             logOnce("render", std::string("machine rigs: render failed: ") + error.what());
             return nullptr;
@@ -285,6 +286,8 @@ void ModelRig::pose(double heading, double phase, double cycle, double motion, d
     const RigServices& s = services();
     const double now = s.clock ? s.clock() : 0;
     const GraphicsQuality quality = s.quality ? s.quality() : GraphicsQuality(GraphicsQuality::balanced);
+    // An image lost with its context is rendered again at once.
+    if (output_.isLost()) dirty_ = true;
     if (lastQuality_ && *lastQuality_ == quality && !dirty_) {
         if (lastPose_ && *lastPose_ == key) return;
         if (!force && now - lastRender_ < minimumInterval(quality)) return;
@@ -300,9 +303,11 @@ void ModelRig::pose(double heading, double phase, double cycle, double motion, d
     // Step 8: render into the sprite and its shadow.
     platform::render::RenderSettings3D settings = settingsFor(quality, units_);
     if (!scene_.key.castsShadow) settings.shadowMapSize = 0;
-    if (auto texture = s.render ? s.render(scene_, settings) : nullptr) {
-        setTexture(texture);
-        shadow_->setTexture(texture);
+    if (auto texture = s.render ? s.render(scene_, settings, output_) : nullptr) {
+        if (texture != this->texture()) {
+            setTexture(texture);
+            shadow_->setTexture(texture);
+        }
         shadow_->setHidden(false);
     }
 

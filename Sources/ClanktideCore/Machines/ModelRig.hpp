@@ -35,6 +35,8 @@ public:
     const platform::render::Scene3D& scene() const { return scene_; }
     double wheelTravel() const { return wheelTravel_; }
     bool isDirty() const { return dirty_; }
+    // Where the game's renders go; its texture is the sprite's.
+    const platform::render::RenderOutput3D& output() const { return output_; }
 
     // The node name of a component id: every "." becomes "_".
     static std::string componentNodeName(std::string id);
@@ -60,6 +62,7 @@ private:
     int shed_ = 0;
     double units_ = 1;
     platform::render::Scene3D scene_;
+    platform::render::RenderOutput3D output_;
     std::optional<GraphicsQuality> lastQuality_;
     bool dirty_ = true;
     double lastRender_ = 0;

@@ -21,9 +21,11 @@ struct RigServices {
     std::function<std::optional<platform::render::Model3D>(BotKind)> templateSource;
     // The environment light, or none.
     std::function<std::shared_ptr<const platform::render::EnvironmentMap>()> environment;
-    // Renders the scene into a texture the sprite shows; null when the render failed.
+    // Renders the scene into the rig's own output and hands back the texture the sprite shows (the
+    // output's, the same object at every render); null when the render failed.
     std::function<std::shared_ptr<const platform::scene::Texture>(const platform::render::Scene3D&,
-                                                                  const platform::render::RenderSettings3D&)>
+                                                                  const platform::render::RenderSettings3D&,
+                                                                  platform::render::RenderOutput3D&)>
         render;
     // Seconds of the process's monotonic uptime.
     std::function<double()> clock;

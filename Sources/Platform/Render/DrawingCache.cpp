@@ -66,7 +66,10 @@ struct Hash {
             mix(int(u->type()));
             for (double v : u->components())
                 mix(v);
-            if (const auto& t = u->texture()) mix(t->id());
+            if (const auto& t = u->texture()) {
+                mix(t->id());
+                if (const auto& image = t->gpuImage()) mix(image->contentVersion());
+            }
         }
     }
 };
@@ -146,6 +149,8 @@ void hashStatic(Hash& h, const DrawItem& item, const AffineTransform& toPixels, 
         if (const auto& t = s.texture()) {
             h.mix(t->id());
             h.mix(int(t->filteringMode()));
+            // A GPU image changes its pixels, or is remade, under the same texture.
+            if (const auto& image = t->gpuImage()) h.mix(image->contentVersion());
         }
         h.mixShader(s.shader().get());
         return;

@@ -94,10 +94,10 @@ void FramePreparer::prepareItem(const DrawItem& item, PreparedItem& out)
         Rect sample = unit;
         auto kind = ProgramKind::color;
         if (const auto& texture = sprite.texture()) {
-            const GpuImageCache::Slot* slot = images_.prepare(*texture, frame_);
-            if (!slot) return;
-            want.texture = slot->placed.texture();
-            Rect placed = slot->placed.unitRect(), r = texture->textureRect();
+            auto placement = images_.prepare(*texture, frame_);
+            if (!placement) return;
+            want.texture = placement->texture;
+            Rect placed = placement->unitRect, r = texture->textureRect();
             sample = {placed.minX() + r.minX() * placed.width(), placed.minY() + r.minY() * placed.height(),
                       r.width() * placed.width(), r.height() * placed.height()};
             kind = ProgramKind::texture;

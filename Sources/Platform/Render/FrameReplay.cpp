@@ -204,8 +204,8 @@ void FrameReplay::apply(const BatchState& want, const BatchState& applied, bool 
         case scene::Uniform::Type::texture: {
             const auto& texture = uniform->texture();
             f.glActiveTexture(GL_TEXTURE0 + unit);
-            f.glBindTexture(GL_TEXTURE_2D, texture ? images_->textureOr(texture->imageId(), images_->white())
-                                                   : images_->white());
+            f.glBindTexture(GL_TEXTURE_2D,
+                            texture ? images_->textureOr(*texture, images_->white()) : images_->white());
             f.glUniform1i(at, unit++);
             break;
         }

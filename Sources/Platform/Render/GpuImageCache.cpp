@@ -1,12 +1,38 @@
 #include "Private/GpuImageCache.hpp"
 
 #include "Platform/Scene/Texture.hpp"
+#include "Private/Gl.hpp"
 
 namespace platform::render {
 
-const GpuImageCache::Slot* GpuImageCache::prepare(const scene::Texture& texture, std::uint64_t frame)
+namespace {
+
+// A GPU image's texture when it can be drawn in `generation`, else 0.
+unsigned liveName(const scene::GpuTextureHandle& image, std::uint64_t generation)
 {
-    if (texture.image().isEmpty()) return nullptr;
+    bool drawable = image.glName() != 0 && image.generation() == generation && image.pixelWidth() > 0 &&
+                    image.pixelHeight() > 0;
+    return drawable ? image.glName() : 0;
+}
+
+} // namespace
+
+std::optional<GpuImageCache::Placement> GpuImageCache::prepare(const scene::Texture& texture,
+                                                               std::uint64_t frame)
+{
+    if (const auto& image = texture.gpuImage()) {
+        unsigned name = liveName(*image, generation_);
+        if (!name) return std::nullopt;
+        // The owner may share the image with textures of either filtering: set it as this one wants.
+        GLint filter = texture.filteringMode() == scene::FilteringMode::linear ? GL_LINEAR : GL_NEAREST;
+        auto& f = gl::functions();
+        f.glActiveTexture(GL_TEXTURE0 + gpu::uploadTextureUnit);
+        f.glBindTexture(GL_TEXTURE_2D, name);
+        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        return Placement{name, {0, 0, 1, 1}};
+    }
+    if (texture.image().isEmpty()) return std::nullopt;
     bool linear = texture.filteringMode() == scene::FilteringMode::linear;
     auto& slot = slots_[texture.imageId()];
     if (!slot.uploaded || slot.linear != linear) {
@@ -15,7 +41,17 @@ const GpuImageCache::Slot* GpuImageCache::prepare(const scene::Texture& texture,
         slot.uploaded = true;
     }
     slot.lastFrame = frame;
-    return &slot;
+    return Placement{slot.placed.texture(), slot.placed.unitRect()};
+}
+
+unsigned GpuImageCache::textureOr(const scene::Texture& texture, unsigned fallback) const
+{
+    if (const auto& image = texture.gpuImage()) {
+        unsigned name = liveName(*image, generation_);
+        return name ? name : fallback;
+    }
+    auto found = slots_.find(texture.imageId());
+    return found != slots_.end() ? found->second.placed.texture() : fallback;
 }
 
 void GpuImageCache::prepareWhite()

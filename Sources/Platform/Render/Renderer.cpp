@@ -98,6 +98,7 @@ void Renderer::Impl::beginFrame()
         batch.abandon();
         generation = context.generation();
     }
+    images.setGeneration(generation);
     images.prepareWhite();
     ++frame;
     stats = {};

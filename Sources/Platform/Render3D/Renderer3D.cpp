@@ -1,6 +1,7 @@
 #include "Platform/Render3D/Renderer3D.hpp"
 
 #include "Platform/Gpu/GpuContext.hpp"
+#include "Platform/Gpu/GpuError.hpp"
 #include "Platform/Gpu/GpuObject.hpp"
 #include "Platform/Gpu/ProgramCache.hpp"
 #include "Platform/Gpu/RenderTarget.hpp"
@@ -272,13 +273,84 @@ Renderer3D::~Renderer3D() = default;
 
 std::size_t Renderer3D::meshBufferCount() const { return impl_->meshes.size(); }
 
+RenderOutput3D::RenderOutput3D()
+    : handle_(std::make_shared<scene::GpuTextureHandle>()), texture_(scene::Texture::fromGpuImage(handle_))
+{
+}
+
+RenderOutput3D::~RenderOutput3D()
+{
+    // Textures of it may outlive it in sprites and caches; they must not draw a name GL reuses.
+    if (handle_) handle_->release();
+}
+
+RenderOutput3D& RenderOutput3D::operator=(RenderOutput3D&& other) noexcept
+{
+    if (this != &other) {
+        if (handle_) handle_->release();
+        target_ = std::move(other.target_);
+        handle_ = std::move(other.handle_);
+        texture_ = std::move(other.texture_);
+    }
+    return *this;
+}
+
+bool RenderOutput3D::isLost() const
+{
+    return target_ && handle_->generation() != gpu::GpuContext::shared().generation();
+}
+
 graphics::Bitmap Renderer3D::render(const Scene3D& scene, const RenderSettings3D& settings)
 {
-    renderOnly(scene, settings);
-    return impl_->target(settings.pixelSize, settings.samples).readBack();
+    return draw(scene, settings, false).readBack();
 }
 
 void Renderer3D::renderOnly(const Scene3D& scene, const RenderSettings3D& settings, bool waitForGpu)
+{
+    gpu::RenderTarget& target = draw(scene, settings, waitForGpu);
+    auto start = std::chrono::steady_clock::now();
+    target.resolve();
+    if (waitForGpu) gl3d::functions().glFinish();
+    stats_.resolveMs = since(start);
+}
+
+void Renderer3D::render(const Scene3D& scene, const RenderSettings3D& settings, RenderOutput3D& output)
+{
+    gpu::RenderTarget& drawn = draw(scene, settings, false);
+    auto start = std::chrono::steady_clock::now();
+    const std::uint64_t generation = gpu::GpuContext::shared().generation();
+    scene::GpuTextureHandle& handle = *output.handle_;
+    if (!output.target_ || handle.generation() != generation ||
+        output.target_->pixelWidth() != drawn.pixelWidth()) {
+        // The old image (of another size, or of a lost context) goes first, so GL may reuse its memory.
+        handle.release();
+        output.target_.reset();
+        output.target_.emplace(drawn.pixelWidth(), drawn.pixelHeight());
+        handle.attach(drawn.pixelWidth(), drawn.pixelHeight(), output.target_->colorTexture(), generation);
+    } else {
+        handle.markChanged();
+    }
+    // The multisampled drawing resolves straight into the output's texture.
+    auto& f = gl3d::functions();
+    f.glBindFramebuffer(GL_READ_FRAMEBUFFER, drawn.framebuffer().name);
+    f.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, output.target_->framebuffer().name);
+    GLboolean scissor = f.glIsEnabled(GL_SCISSOR_TEST);
+    f.glDisable(GL_SCISSOR_TEST);
+    f.glBlitFramebuffer(0, 0, drawn.pixelWidth(), drawn.pixelHeight(), 0, 0, drawn.pixelWidth(),
+                        drawn.pixelHeight(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (scissor) f.glEnable(GL_SCISSOR_TEST);
+    stats_.resolveMs = since(start);
+}
+
+graphics::Bitmap Renderer3D::readBack(const RenderOutput3D& output)
+{
+    if (!output.target_) throw gpu::GpuError(gpu::GpuErrorCode::readBackFailed, "nothing was rendered yet");
+    if (output.isLost())
+        throw gpu::GpuError(gpu::GpuErrorCode::readBackFailed, "the image's context was lost");
+    return output.target_->readBack();
+}
+
+gpu::RenderTarget& Renderer3D::draw(const Scene3D& scene, const RenderSettings3D& settings, bool waitForGpu)
 {
     Impl& impl = *impl_;
     impl.begin();
@@ -433,15 +505,11 @@ void Renderer3D::renderOnly(const Scene3D& scene, const RenderSettings3D& settin
     if (waitForGpu) f.glFinish();
     stats_.mainMs = since(start);
 
-    start = std::chrono::steady_clock::now();
-    target.resolve();
-    if (waitForGpu) f.glFinish();
-    stats_.resolveMs = since(start);
-
     f.glDisable(GL_DEPTH_TEST);
     if (blend) f.glEnable(GL_BLEND);
     if (scissor) f.glEnable(GL_SCISSOR_TEST);
     if (stencil) f.glEnable(GL_STENCIL_TEST);
+    return target;
 }
 
 } // namespace platform::render

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "Platform/Gpu/RenderTarget.hpp"
 #include "Platform/Graphics/Bitmap.hpp"
 #include "Platform/Render3D/Scene3D.hpp"
+#include "Platform/Scene/GpuTextureHandle.hpp"
+#include "Platform/Scene/Texture.hpp"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace platform::render {
 
@@ -24,6 +28,29 @@ struct RenderStats3D {
     double shadowMs = 0, mainMs = 0, resolveMs = 0; // CPU time issuing each part (wall with `finish`)
 };
 
+// One caller's own image (a rig's): each render into it overwrites it on the GPU, and its texture,
+// which sprites show directly, stays the same object for the output's whole life. Made without
+// GPU work; the image comes with the first render, is remade at a new size, and again after the
+// context was lost. Main thread only.
+class RenderOutput3D {
+public:
+    RenderOutput3D();
+    ~RenderOutput3D();
+    RenderOutput3D(RenderOutput3D&&) noexcept = default;
+    RenderOutput3D& operator=(RenderOutput3D&& other) noexcept;
+
+    // Has no pixels of its own; its size is the last render's (none before the first).
+    const std::shared_ptr<const scene::Texture>& texture() const { return texture_; }
+    // Whether its image died with a lost context and must be rendered again.
+    bool isLost() const;
+
+private:
+    friend class Renderer3D;
+    std::shared_ptr<scene::GpuTextureHandle> handle_;
+    std::shared_ptr<const scene::Texture> texture_;
+    std::optional<gpu::RenderTarget> target_;
+};
+
 // The offscreen 3-D pass on the shared GPU context: metallic-roughness shading under a key and a
 // fill light, a flat ambient term, image-based light from an environment map and the key light's
 // shadow map. Images come out premultiplied, transparent where nothing was drawn, rows bottom first
@@ -36,6 +63,12 @@ public:
     Renderer3D(const Renderer3D&) = delete;
     Renderer3D& operator=(const Renderer3D&) = delete;
 
+    // Renders the scene into the output's image, with no read-back. Throws gpu::GpuError when no
+    // context or image can be made.
+    void render(const Scene3D& scene, const RenderSettings3D& settings, RenderOutput3D& output);
+    // The output's pixels. Throws gpu::GpuError(readBackFailed) before its first render or after
+    // its context was lost.
+    graphics::Bitmap readBack(const RenderOutput3D& output);
     // Renders the scene and reads the image back. Throws gpu::GpuError when no context can be made.
     graphics::Bitmap render(const Scene3D& scene, const RenderSettings3D& settings);
     // Renders without reading back (benchmarks); `waitForGpu` finishes the GPU's work in each part.
@@ -51,6 +84,8 @@ public:
 
 private:
     Renderer3D();
+    // Shadow and main passes into the shared target of the size, left unresolved.
+    gpu::RenderTarget& draw(const Scene3D& scene, const RenderSettings3D& settings, bool waitForGpu);
     std::unique_ptr<Impl> impl_;
     RenderStats3D stats_;
 };

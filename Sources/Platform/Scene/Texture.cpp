@@ -18,16 +18,26 @@ std::uint64_t nextId()
 
 } // namespace
 
-Texture::Texture(std::shared_ptr<const graphics::Bitmap> image, std::uint64_t imageId, geometry::Rect rect,
+Texture::Texture(std::shared_ptr<const graphics::Bitmap> image,
+                 std::shared_ptr<const GpuTextureHandle> gpuImage, std::uint64_t imageId, geometry::Rect rect,
                  FilteringMode mode)
-    : id_(nextId()), imageId_(imageId), image_(std::move(image)), rect_(rect), filtering_(mode)
+    : id_(nextId()), imageId_(imageId), image_(std::move(image)), gpuImage_(std::move(gpuImage)), rect_(rect),
+      filtering_(mode)
 {
 }
 
 std::shared_ptr<Texture> Texture::fromBitmap(graphics::Bitmap bitmap, FilteringMode mode)
 {
     auto image = std::make_shared<const graphics::Bitmap>(std::move(bitmap));
-    return std::shared_ptr<Texture>(new Texture(std::move(image), nextId(), {0, 0, 1, 1}, mode));
+    return std::shared_ptr<Texture>(new Texture(std::move(image), nullptr, nextId(), {0, 0, 1, 1}, mode));
+}
+
+std::shared_ptr<Texture> Texture::fromGpuImage(std::shared_ptr<const GpuTextureHandle> handle,
+                                               FilteringMode mode)
+{
+    if (!handle) return nullptr;
+    static const auto none = std::make_shared<const graphics::Bitmap>();
+    return std::shared_ptr<Texture>(new Texture(none, std::move(handle), nextId(), {0, 0, 1, 1}, mode));
 }
 
 std::shared_ptr<Texture> Texture::fromImageFile(const std::string& path, FilteringMode mode)
@@ -59,11 +69,13 @@ std::shared_ptr<Texture> Texture::subTexture(const std::shared_ptr<const Texture
     geometry::Rect inSource{s.origin.x + x0 * s.size.width, s.origin.y + y0 * s.size.height,
                             (x1 - x0) * s.size.width, (y1 - y0) * s.size.height};
     return std::shared_ptr<Texture>(
-        new Texture(source->image_, source->imageId_, inSource, source->filtering_));
+        new Texture(source->image_, source->gpuImage_, source->imageId_, inSource, source->filtering_));
 }
 
 geometry::Size Texture::size() const
 {
+    if (gpuImage_)
+        return {rect_.size.width * gpuImage_->pixelWidth(), rect_.size.height * gpuImage_->pixelHeight()};
     return {rect_.size.width * image_->width(), rect_.size.height * image_->height()};
 }
 

@@ -3,6 +3,7 @@
 #include "Platform/Geometry/Rect.hpp"
 #include "Platform/Geometry/Size.hpp"
 #include "Platform/Graphics/Bitmap.hpp"
+#include "Platform/Scene/GpuTextureHandle.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -17,7 +18,9 @@ enum class FilteringMode { nearest, linear };
 // unit rectangle of those pixels it shows (y-up, (0, 0, 1, 1) for the whole image). Textures are
 // handed out as shared pointers, so a cache returns the same texture by returning the same
 // pointer; `id` is unique for the life of the process and `imageId` names the pixels, so a
-// renderer uploads an image once for all its sub-textures.
+// renderer uploads an image once for all its sub-textures. A texture made from a GPU image has no
+// pixels here (`image` is empty): renderers draw the image its handle names, and nothing without a
+// GPU.
 class Texture {
 public:
     static std::shared_ptr<Texture> fromBitmap(graphics::Bitmap bitmap,
@@ -29,6 +32,9 @@ public:
     // folder holds a readable one, as resources are optional and callers fall back.
     static std::shared_ptr<Texture> fromResource(std::string_view relativePath,
                                                  FilteringMode mode = FilteringMode::linear);
+    // Shows the image `handle` names, at the handle's current size.
+    static std::shared_ptr<Texture> fromGpuImage(std::shared_ptr<const GpuTextureHandle> handle,
+                                                 FilteringMode mode = FilteringMode::linear);
     // The part of `source` inside `unitRect` (fractions of `source`'s own rectangle, y-up),
     // clamped to it.
     static std::shared_ptr<Texture> subTexture(const std::shared_ptr<const Texture>& source,
@@ -37,6 +43,8 @@ public:
     std::uint64_t id() const { return id_; }
     std::uint64_t imageId() const { return imageId_; }
     const graphics::Bitmap& image() const { return *image_; }
+    // The GPU image shown instead of pixels; null for a texture with pixels.
+    const std::shared_ptr<const GpuTextureHandle>& gpuImage() const { return gpuImage_; }
     geometry::Rect textureRect() const { return rect_; }
     // Size in points (one pixel per point) of the part shown.
     geometry::Size size() const;
@@ -45,12 +53,13 @@ public:
     void setFilteringMode(FilteringMode mode) { filtering_ = mode; }
 
 private:
-    Texture(std::shared_ptr<const graphics::Bitmap> image, std::uint64_t imageId, geometry::Rect rect,
-            FilteringMode mode);
+    Texture(std::shared_ptr<const graphics::Bitmap> image, std::shared_ptr<const GpuTextureHandle> gpuImage,
+            std::uint64_t imageId, geometry::Rect rect, FilteringMode mode);
 
     std::uint64_t id_;
     std::uint64_t imageId_;
     std::shared_ptr<const graphics::Bitmap> image_;
+    std::shared_ptr<const GpuTextureHandle> gpuImage_;
     geometry::Rect rect_;
     FilteringMode filtering_;
 };

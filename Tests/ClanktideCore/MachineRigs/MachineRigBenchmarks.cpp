@@ -1,4 +1,8 @@
 #include "ClanktideCore/Machines/ModelRig.hpp"
+#include "Platform/Gpu/GpuContext.hpp"
+#include "Platform/Gpu/RenderTarget.hpp"
+#include "Platform/Render/Renderer.hpp"
+#include "Platform/Scene/Scene.hpp"
 #include "Platform/Storage/Resources.hpp"
 
 #include <benchmark/benchmark.h>
@@ -8,8 +12,9 @@
 #include <QGuiApplication>
 
 // One rig render per quality at the arena's and the garage's sizes (with the GPU's work waited
-// for, split into shadow pass, main pass and resolve), a pose that does not render, and the costs
-// paid once: a model's load and the environment's filtering.
+// for, split into shadow pass, main pass and resolve), the game's whole path (a pose that renders,
+// then a 2-D frame that shows the sprite), a pose that does not render, and the costs paid once:
+// a model's load and the environment's filtering.
 
 using namespace clanktide;
 using platform::render::Renderer3D;
@@ -26,17 +31,22 @@ void ensureApplication()
     new QGuiApplication(argc, argv);
 }
 
-void renderAt(benchmark::State& state, GraphicsQuality quality, double units)
+// The compass rig from the generator's full output at a quality; none (the run skipped) without it.
+std::shared_ptr<ModelRig> compassAt(benchmark::State& state, GraphicsQuality quality, double units)
 {
     ensureApplication();
     RigServices services = RigServices::standard(CLANKTIDE_RIG_WORKSHOP);
     services.quality = [quality] { return quality; };
     ModelRig::setServices(services);
     auto rig = ModelRig::make(BotKind::compass, units);
-    if (!rig) {
-        state.SkipWithError("no rig");
-        return;
-    }
+    if (!rig) state.SkipWithError("no rig");
+    return rig;
+}
+
+void renderAt(benchmark::State& state, GraphicsQuality quality, double units)
+{
+    auto rig = compassAt(state, quality, units);
+    if (!rig) return;
     rig->pose(0.3, 0, 0, 0, 0, true);
     RenderSettings3D settings = ModelRig::settingsFor(quality, units);
     Renderer3D& renderer = Renderer3D::shared();
@@ -57,6 +67,29 @@ void renderAt(benchmark::State& state, GraphicsQuality quality, double units)
     state.counters["samples"] = renderer.lastStats().samples;
     state.counters["triangles"] = double(renderer.lastStats().triangles);
     state.counters["size"] = settings.pixelSize;
+    ModelRig::setServices(std::nullopt);
+}
+
+// What the game pays per rendered pose: the rig's render handed to its sprite, and a 2-D frame of
+// the sprite and its shadow on an offscreen target, with the GPU's work waited for.
+void poseAndDraw(benchmark::State& state, GraphicsQuality quality, double units)
+{
+    auto rig = compassAt(state, quality, units);
+    if (!rig) return;
+    const double side = 200 * units;
+    auto scene = platform::scene::Scene::make({side, side});
+    rig->setPosition({side / 2, side / 2});
+    scene->addChild(rig);
+    platform::render::Renderer renderer;
+    platform::gpu::RenderTarget target{int(side), int(side)};
+    double heading = 0;
+    for (auto _ : state) {
+        heading += 0.01;
+        rig->pose(heading, 0, 0, 0, 0, true);
+        renderer.render(*scene, target);
+        platform::gpu::GpuContext::shared().finish();
+    }
+    state.counters["size"] = ModelRig::settingsFor(quality, units).pixelSize;
     ModelRig::setServices(std::nullopt);
 }
 
@@ -116,6 +149,18 @@ BENCHMARK_CAPTURE(renderAt, garage_balanced, GraphicsQuality::balanced, 3)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5);
 BENCHMARK_CAPTURE(renderAt, garage_high, GraphicsQuality::high, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
+BENCHMARK_CAPTURE(poseAndDraw, arena_performance, GraphicsQuality::performance, 1.5)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
+BENCHMARK_CAPTURE(poseAndDraw, arena_balanced, GraphicsQuality::balanced, 1.5)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
+BENCHMARK_CAPTURE(poseAndDraw, arena_high, GraphicsQuality::high, 1.5)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
+BENCHMARK_CAPTURE(poseAndDraw, garage_high, GraphicsQuality::high, 3)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5);
 BENCHMARK(PoseWithoutRender)->Unit(benchmark::kMicrosecond);

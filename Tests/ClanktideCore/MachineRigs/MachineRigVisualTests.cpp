@@ -86,7 +86,7 @@ Thirds paintBrightness(ModelRig& rig, const Bitmap& image)
         m->multiply = glm::vec3(0);
     rig.damage({"no-such-component"}, 1); // a change of state: the next pose renders
     rig.pose(rig.model()->euler.y, 0, 0, 0, 0, true);
-    const Bitmap dark = rig.texture()->image();
+    const Bitmap dark = platform::render::Renderer3D::shared().readBack(rig.output());
     for (const auto& m : rig.paint())
         m->multiply = glm::vec3(1);
     rig.damage({}, 1);
@@ -125,7 +125,7 @@ int differingPixels(const Bitmap& a, const Bitmap& b)
 Bitmap render(ModelRig& rig, double heading, double phase = 0, double cycle = 0)
 {
     rig.pose(heading, phase, cycle, 0, 0, true);
-    return rig.texture()->image();
+    return platform::render::Renderer3D::shared().readBack(rig.output());
 }
 
 class MachineRigVisual : public testing::Test {

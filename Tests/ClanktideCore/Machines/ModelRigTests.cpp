@@ -74,7 +74,8 @@ RigServices services(Fake& fake)
         return fixture(fake.carriage);
     };
     s.environment = [] { return nullptr; };
-    s.render = [&fake](const platform::render::Scene3D&, const RenderSettings3D& settings) {
+    s.render = [&fake](const platform::render::Scene3D&, const RenderSettings3D& settings,
+                       platform::render::RenderOutput3D&) {
         ++fake.renders;
         fake.lastSettings = settings;
         return platform::scene::Texture::fromBitmap(platform::graphics::Bitmap(2, 2));

@@ -1,3 +1,4 @@
+#include "Platform/Gpu/GpuContext.hpp"
 #include "Platform/Gpu/RenderTarget.hpp"
 #include "Platform/Render/Renderer.hpp"
 #include "Platform/Render/ShaderCache.hpp"
@@ -336,6 +337,52 @@ TEST_F(RendererTest, TextureFromANodeMatchesTheSameSubtreeInAScene)
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 12; ++x)
             ASSERT_TRUE(near(baked.at(x, y), drawn.at(x, y), 1)) << x << ", " << y;
+}
+
+TEST_F(RendererTest, AGpuImageIsDrawnAsItsOwnerLeftItAndNothingOnceStale)
+{
+    // The owner's image, bottom half red and top half blue, drawn by this renderer into a target.
+    auto source = Scene::make({8, 8});
+    source->setBackgroundColor(Color::clear());
+    auto bottom = block(Color::rgb(1, 0, 0), {0, 0, 8, 4});
+    source->addChild(bottom);
+    source->addChild(block(Color::rgb(0, 0, 1), {0, 4, 8, 4}));
+    gpu::RenderTarget image(8, 8);
+    renderer.render(*source, image);
+    auto handle = std::make_shared<GpuTextureHandle>();
+    const std::uint64_t generation = gpu::GpuContext::shared().generation();
+    handle->attach(8, 8, image.colorTexture(), generation);
+    auto texture = Texture::fromGpuImage(handle, FilteringMode::nearest);
+
+    // In a drawing-cached subtree, whose kept layer must follow the image's changes.
+    auto scene = blackScene(8, 8);
+    auto holder = Node::make();
+    holder->setDrawingCached(true);
+    auto sprite = SpriteNode::make(texture);
+    sprite->setAnchorPoint({0, 0});
+    holder->addChild(sprite);
+    scene->addChild(holder);
+    gpu::RenderTarget frame(8, 8);
+    auto shown = [&] {
+        renderer.render(*scene, frame);
+        return frame.readBack();
+    };
+    Bitmap first = shown();
+    EXPECT_TRUE(near(first.at(4, 1), {255, 0, 0, 255})) << "row 0 at the bottom";
+    EXPECT_TRUE(near(first.at(4, 6), {0, 0, 255, 255}));
+
+    bottom->setColor(Color::rgb(0, 1, 0));
+    renderer.render(*source, image);
+    handle->markChanged();
+    EXPECT_TRUE(near(shown().at(4, 1), {0, 255, 0, 255})) << "new pixels under the same texture";
+
+    for (std::uint64_t other : {generation + 1, generation - 1}) {
+        handle->attach(8, 8, image.colorTexture(), other);
+        EXPECT_TRUE(near(shown().at(4, 1), {0, 0, 0, 255})) << "an image of another context";
+    }
+    handle->attach(8, 8, image.colorTexture(), generation);
+    handle->release();
+    EXPECT_TRUE(near(shown().at(4, 6), {0, 0, 0, 255})) << "an image let go";
 }
 
 TEST_F(RendererTest, LabelsDrawTheirTextInTheirColour)

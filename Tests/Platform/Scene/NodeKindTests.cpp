@@ -72,6 +72,27 @@ TEST(Texture, SubTexturesShareTheImageAndComposeTheirRectangles)
     EXPECT_NE(Texture::fromBitmap(Bitmap(1, 1))->imageId(), whole->imageId());
 }
 
+TEST(Texture, AGpuImageTextureHasNoPixelsAndTheHandlesSize)
+{
+    auto handle = std::make_shared<GpuTextureHandle>();
+    auto texture = Texture::fromGpuImage(handle);
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->gpuImage(), handle);
+    EXPECT_TRUE(texture->image().isEmpty());
+    EXPECT_EQ(texture->size(), Size(0, 0)) << "nothing rendered yet";
+    // Its owner remakes the image in place: the same texture takes the new size.
+    handle->attach(96, 64, 7, 1);
+    EXPECT_EQ(texture->size(), Size(96, 64));
+    auto half = Texture::subTexture(texture, {0, 0, 0.5, 1});
+    EXPECT_EQ(half->gpuImage(), handle);
+    EXPECT_EQ(half->size(), Size(48, 64));
+    EXPECT_EQ(Texture::fromBitmap(Bitmap(2, 2))->gpuImage(), nullptr);
+    EXPECT_EQ(Texture::fromGpuImage(nullptr), nullptr);
+    // Without a GPU a sprite of it is an ordinary node: sized by the texture, drawn by no one.
+    auto sprite = SpriteNode::make(texture);
+    EXPECT_EQ(sprite->size(), Size(96, 64));
+}
+
 TEST(Texture, ReadsImageFilesAndFallsBackForResourcesThatAreMissingOrBroken)
 {
     namespace fs = std::filesystem;

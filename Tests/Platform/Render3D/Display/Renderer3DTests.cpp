@@ -1,4 +1,8 @@
+#include "Platform/Gpu/GpuError.hpp"
+#include "Platform/Render/Renderer.hpp"
 #include "Platform/Render3D/Renderer3D.hpp"
+#include "Platform/Scene/Scene.hpp"
+#include "Platform/Scene/SpriteNode.hpp"
 
 #include <gtest/gtest.h>
 
@@ -134,4 +138,67 @@ TEST(Renderer3D, ClonesAddNoMeshBuffers)
         f.scene.root->addChild(f.block->clone());
     Renderer3D::shared().render(f.scene, {64, 1, 0});
     EXPECT_EQ(Renderer3D::shared().meshBufferCount(), buffers);
+}
+
+TEST(RenderOutput3D, KeepsOneTextureWhoseImageEachRenderOverwrites)
+{
+    Fixture f;
+    RenderOutput3D output;
+    const auto texture = output.texture();
+    EXPECT_TRUE(texture->image().isEmpty());
+    EXPECT_THROW(Renderer3D::shared().readBack(output), platform::gpu::GpuError) << "nothing rendered yet";
+
+    Renderer3D::shared().render(f.scene, {96, 4, 0}, output);
+    EXPECT_EQ(texture->size(), platform::geometry::Size(96, 96));
+    const Bitmap grey = Renderer3D::shared().readBack(output);
+    EXPECT_EQ(grey, Renderer3D::shared().render(f.scene, {96, 4, 0}))
+        << "the same pixels as the read-back pass";
+
+    f.paint->multiply = {1, 0, 0};
+    Renderer3D::shared().render(f.scene, {96, 4, 0}, output);
+    EXPECT_EQ(output.texture(), texture);
+    const Bitmap red = Renderer3D::shared().readBack(output);
+    EXPECT_NE(red, grey);
+    EXPECT_EQ(red.at(48, 20).g, 0);
+
+    // A new size remakes the image under the same texture.
+    Renderer3D::shared().render(f.scene, {128, 1, 0}, output);
+    EXPECT_EQ(output.texture(), texture);
+    EXPECT_EQ(texture->size(), platform::geometry::Size(128, 128));
+    EXPECT_EQ(Renderer3D::shared().readBack(output).width(), 128);
+    EXPECT_FALSE(output.isLost());
+}
+
+TEST(RenderOutput3D, TheTwoDRendererShowsTheImageAsRenderedWithoutACopy)
+{
+    using namespace platform::scene;
+    Fixture f;
+    RenderOutput3D output;
+    Renderer3D::shared().render(f.scene, {96, 1, 0}, output);
+    const Bitmap rendered = Renderer3D::shared().readBack(output);
+
+    platform::render::Renderer renderer;
+    auto scene = Scene::make({96, 96});
+    scene->setBackgroundColor(platform::graphics::Color::clear());
+    auto sprite = SpriteNode::make(output.texture());
+    sprite->setAnchorPoint({0, 0});
+    scene->addChild(sprite);
+    // A snapshot and a texture baked from the node both sample the render: same pixels, rows
+    // bottom first in all three, so the block stays above the plate's centre.
+    const Bitmap shown = renderer.snapshot(*scene, 96, 96);
+    const auto baked = renderer.textureFromNode(*sprite);
+    ASSERT_NE(baked, nullptr);
+    ASSERT_EQ(baked->image().width(), 96);
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 96; ++x) {
+            ASSERT_EQ(shown.at(x, y), rendered.at(x, y)) << x << ", " << y;
+            ASSERT_EQ(baked->image().at(x, y), rendered.at(x, y)) << x << ", " << y;
+        }
+
+    // Once the output is gone its texture draws nothing, whatever GL does with the old name.
+    output = RenderOutput3D();
+    const Bitmap after = renderer.snapshot(*scene, 96, 96);
+    for (int y = 0; y < 96; y += 5)
+        for (int x = 0; x < 96; x += 5)
+            ASSERT_EQ(after.at(x, y).a, 0) << x << ", " << y;
 }
