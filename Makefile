@@ -28,12 +28,14 @@ test: build
 	@ctest --test-dir $(BUILD_DIR) -L 'display' --output-on-failure -j $(JOBS) --repeat until-pass:2
 
 # The headless tests again with AddressSanitizer and UBSan, in a build folder of their own.
+# The art tools that run while building drive the GL driver, whose allocations at exit are not ours to
+# free; leaks are checked in the tests.
 ASAN_DIR ?= build-asan
 test-asan: deps
 	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 		-DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all" >/dev/null
-	@cmake --build $(ASAN_DIR) -j $(JOBS)
-	@LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt \
+	@ASAN_OPTIONS=detect_leaks=0 cmake --build $(ASAN_DIR) -j $(JOBS)
+	@LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0 \
 		ctest --test-dir $(ASAN_DIR) -L unit --output-on-failure -j $(JOBS)
 
 bench: build
@@ -48,7 +50,7 @@ soak: build
 # them), new inputs in $(FUZZ_DIR)/corpus/<target>/.
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS ?= preferences image wave font polygon flame sweep
+FUZZ_TARGETS ?= preferences image wave font polygon flame sweep gltf hdr coachreply keyfile
 fuzz: deps
 	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCLANKTIDE_FUZZ=ON \
 		-DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all" >/dev/null
