@@ -80,10 +80,10 @@ std::vector<std::uint8_t> encodeGlb(const RigModel& model)
         if (node.surfaces.empty()) continue;
         const glm::mat4 toLocal = glm::inverse(model.restWorld(int(n)));
         std::string primitives;
-        for (const auto& [materialName, built] : node.surfaces) {
+        for (const auto& [materialKey, built] : node.surfaces) {
             if (built.indices.empty()) continue;
             Surface local;
-            local.append(built, toLocal);
+            local.append(built, toLocal, true);
             glm::vec3 lo = local.positions[0], hi = local.positions[0];
             for (glm::vec3 p : local.positions) {
                 lo = glm::min(lo, p);
@@ -91,7 +91,7 @@ std::vector<std::uint8_t> encodeGlb(const RigModel& model)
             }
             int material = 0;
             for (std::size_t m = 0; m < model.materials.size(); ++m)
-                if (model.materials[m].name == materialName) material = int(m);
+                if (model.materials[m].key == materialKey) material = int(m);
             int pv = addView(local.positions.data(), local.positions.size() * sizeof(glm::vec3), 34962);
             int pa =
                 addAccessor(pv, 5126, local.positions.size(), "VEC3",

@@ -1,11 +1,15 @@
 #include "MachineRigs/RigBuilder.hpp"
 
 #include "ClanktideCore/Machines/Drawing/MachineDrawing.hpp"
+#include "ClanktideCore/Machines/FactoryArmor.hpp"
 #include "ClanktideCore/Machines/ModelRig.hpp"
 #include "ClanktideCore/Model/Catalog/BotBlueprint.hpp"
 #include "ClanktideCore/Model/Catalog/BotDriveGeometry.hpp"
+#include "ClanktideCore/Model/Catalog/KeelShape.hpp"
 #include "ClanktideCore/Model/Combat/BotMaterial.hpp"
 #include "ClanktideCore/Model/Damage/BotDamageGeometry.hpp"
+#include "ClanktideCore/Theme/Palette.hpp"
+#include "FactoryAtlas/AtlasPainter.hpp"
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -55,9 +59,14 @@ namespace {
 
 constexpr float pi = 3.14159265358979f;
 
+using platform::graphics::Color;
+using Hardware = clanktide::FactoryArmor::Hardware;
+using factoryatlas::Sheet;
+namespace Palette = clanktide::Palette;
+
 float linear(double srgb) { return platform::render::linearFromSrgb(srgb); }
 
-glm::vec3 linear(platform::graphics::Color c) { return {linear(c.red), linear(c.green), linear(c.blue)}; }
+glm::vec3 linear(Color c) { return {linear(c.red), linear(c.green), linear(c.blue)}; }
 
 std::string underscored(const std::string& id) { return clanktide::ModelRig::componentNodeName(id); }
 
@@ -68,6 +77,8 @@ std::vector<glm::vec2> outline(const Polygon& polygon)
         out.emplace_back(float(p.x), float(p.y));
     return out;
 }
+
+std::vector<glm::vec2> box(glm::vec2 lo, glm::vec2 hi) { return {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}}; }
 
 struct Extent {
     glm::vec2 lo{1e9f}, hi{-1e9f};
@@ -82,6 +93,13 @@ struct Extent {
     glm::vec2 center() const { return (lo + hi) * 0.5f; }
 };
 
+Extent extentOf(const std::vector<glm::vec2>& points)
+{
+    Extent e;
+    e.add(points);
+    return e;
+}
+
 // Heights of a part's slab: higher drawing layers lie higher, as in the 2-D drawing.
 struct Slab {
     float bottom, top, bevel;
@@ -90,25 +108,57 @@ struct Slab {
 Slab slabFor(BotPartRole role, double zPosition)
 {
     float top = 3.0f + 2.2f * float(zPosition);
-    float thickness = 4.0f, bevel = 0.9f;
+    float thickness = 4.0f, bevel = 1.0f;
     switch (role) {
     case BotPartRole::armor:
-        thickness = 5.0f;
+        thickness = 5.0f, bevel = 1.2f;
         break;
     case BotPartRole::frame:
         thickness = 4.0f;
         break;
     case BotPartRole::weapon:
-        thickness = 2.6f, bevel = 0.5f;
+        thickness = 2.6f, bevel = 0.7f;
         break;
     case BotPartRole::hub:
-        thickness = 2.0f, bevel = 0.6f;
+        thickness = 2.0f, bevel = 0.9f;
         break;
     case BotPartRole::accent:
-        thickness = 0.8f, bevel = 0.25f;
+        thickness = 0.8f, bevel = 0.3f;
         break;
     }
     return {std::max(1.0f, top - thickness), top, bevel};
+}
+
+// How the metal of a hardware face answers the light: painted faces are rougher and less metallic
+// than bare steel.
+struct Metal {
+    float metallic, roughness;
+};
+
+Metal metalOf(Hardware face)
+{
+    switch (face) {
+    case Hardware::bar:
+    case Hardware::plate:
+    case Hardware::jaw:
+        return {0.05f, 0.45f};
+    case Hardware::drum:
+    case Hardware::flywheelEdge:
+        return {0.9f, 0.32f};
+    case Hardware::cuttingEdge:
+    case Hardware::saw:
+        return {0.95f, 0.24f};
+    case Hardware::hub:
+        return {0.9f, 0.3f};
+    case Hardware::actuator:
+        return {0.6f, 0.38f};
+    case Hardware::tire:
+        return {0.0f, 0.85f};
+    case Hardware::pod:
+        return {0.3f, 0.42f};
+    default:
+        return {0.8f, 0.45f};
+    }
 }
 
 class Builder {
@@ -116,12 +166,17 @@ public:
     explicit Builder(BotKind kind) : kind_(kind)
     {
         model_.nodes.push_back({});
-        material("paint", {linear(0.80), linear(0.81), linear(0.83)}, 0.35f, 0.48f);
-        material("skirt", linear(platform::graphics::Color::rgb(0.22, 0.23, 0.25)), 0.5f, 0.6f);
-        material("rubber", {linear(0.09), linear(0.09), linear(0.10)}, 0.0f, 0.85f);
-        material("hub", {linear(0.55), linear(0.56), linear(0.58)}, 0.85f, 0.35f);
-        material("cutting-edge", linear(platform::graphics::Color::rgb(0.60, 0.65, 0.69)), 0.95f, 0.22f);
-        material("dark-steel", {linear(0.30), linear(0.31), linear(0.33)}, 0.7f, 0.45f);
+        // The machine's own armour tone, as its atlas cell paints it, and the generic panels' tone.
+        look("paint", "paint", factoryatlas::baseColor(Sheet::armor, int(kind.index())), 0.3f, 0.42f);
+        look("paint-panel", "paint", factoryatlas::baseColor(Sheet::armor, 15), 0.3f, 0.42f);
+        look("seam", "seam", Color::grey(0.06), 0.2f, 0.8f);
+        look("bolt", "bolt", Palette::brush(), 0.9f, 0.3f);
+        look("skirt", "skirt", Color::rgb(0.22, 0.23, 0.25), 0.5f, 0.6f);
+        look("rubber", "rubber", Palette::tire().blended(0.35, Palette::tireArc()), 0.0f, 0.85f);
+        look("hub", "hub", Palette::steel().blended(0.25, Palette::brush()), 0.85f, 0.35f);
+        look("bore", "bore", Palette::barDark(), 0.5f, 0.6f);
+        look("cutting-edge", "cutting-edge", Color::rgb(0.6, 0.65, 0.69), 0.95f, 0.22f);
+        look("dark-steel", "dark-steel", Palette::barDark().blended(0.2, Palette::steel()), 0.7f, 0.45f);
     }
 
     RigModel build()
@@ -137,11 +192,28 @@ public:
     }
 
 private:
-    void material(const std::string& name, glm::vec3 color, float metallic, float roughness)
+    // A named material in an sRGB colour; the key files surfaces under it.
+    std::string look(const std::string& key, const std::string& name, Color srgb, float metallic,
+                     float roughness)
     {
         for (const RigMaterial& m : model_.materials)
-            if (m.name == name) return;
-        model_.materials.push_back({name, color, metallic, roughness});
+            if (m.key == key) return m.key;
+        model_.materials.push_back({key, name, linear(srgb), metallic, roughness});
+        return model_.materials.back().key;
+    }
+
+    std::string hardware(Hardware face)
+    {
+        static constexpr const char* names[clanktide::FactoryArmor::hardwareCount] = {
+            "saw",          "weapon-steel", "weapon-red",    "weapon-red", "copper",
+            "die",          "hub",          "actuator",      "rubber",     "paint",
+            "cutting-edge", "forks",        "weapon-yellow", "brass",      "rotor-steel"};
+        const int cell = int(face);
+        if (face == Hardware::pod) return "paint";
+        if (face == Hardware::tire) return "rubber";
+        const Metal m = metalOf(face);
+        return look(names[cell], names[cell], factoryatlas::baseColor(Sheet::hardware, cell), m.metallic,
+                    m.roughness);
     }
 
     int node(const std::string& name, int parent, glm::vec3 translation = glm::vec3(0))
@@ -157,9 +229,9 @@ private:
         return int(model_.nodes.size() - 1);
     }
 
-    Surface& surface(int nodeIndex, const std::string& materialName)
+    Surface& surface(int nodeIndex, const std::string& materialKey)
     {
-        return model_.nodes[nodeIndex].surfaces[materialName];
+        return model_.nodes[nodeIndex].surfaces[materialKey];
     }
 
     void components()
@@ -179,49 +251,182 @@ private:
         return found == owner_.end() ? 0 : componentNodes_.at(found->second);
     }
 
-    std::string partMaterial(const BotPartSpec& part)
+    // What the drawing shows on a part: its armour panel, its hardware face or its flat colour.
+    std::string partMaterial(const BotPartSpec& part, bool primaryArmor)
     {
-        if (part.role == BotPartRole::armor) return "paint";
-        if (part.material == BotPartMaterial::cuttingEdge) return "cutting-edge";
-        std::string name;
+        if (part.role == BotPartRole::armor) return primaryArmor ? "paint" : "paint-panel";
+        if (auto face = clanktide::FactoryArmor::material(part)) return hardware(*face);
+        std::string key;
         float metallic = 0.7f, roughness = 0.4f;
         switch (part.material) {
         case BotPartMaterial::steel:
-            name = "steel";
+            key = "steel";
             break;
         case BotPartMaterial::darkSteel:
-            name = "dark-steel", roughness = 0.45f;
+            key = "frame-dark-steel", roughness = 0.45f;
             break;
         case BotPartMaterial::titanium:
-            name = "titanium", metallic = 0.8f, roughness = 0.3f;
+            key = "titanium", metallic = 0.8f, roughness = 0.3f;
             break;
         case BotPartMaterial::rubber:
             return "rubber";
         case BotPartMaterial::accent:
-            name = "accent", metallic = 0.6f, roughness = 0.35f;
+            key = "accent", metallic = 0.6f, roughness = 0.35f;
             break;
         case BotPartMaterial::cuttingEdge:
             return "cutting-edge";
         }
-        if (part.role == BotPartRole::weapon) name = "weapon-" + name;
-        material(name, linear(clanktide::MachineDrawing::partColor(kind_, part)), metallic, roughness);
-        return name;
+        return look(key, key, clanktide::MachineDrawing::partColor(kind_, part), metallic, roughness);
     }
 
-    void slab(int nodeIndex, const std::string& materialName, const std::vector<glm::vec2>& points, Slab s)
+    void slab(int nodeIndex, const std::string& materialKey, const std::vector<glm::vec2>& points, Slab s,
+              bool bottom = true)
     {
-        extrude(surface(nodeIndex, materialName), points, s.bottom, s.top, s.bevel, groundFrame());
+        extrude(surface(nodeIndex, materialKey), points, s.bottom, s.top, s.bevel, groundFrame(), bottom);
+    }
+
+    void studAt(int nodeIndex, glm::vec2 at, float top, float radius = 1.2f)
+    {
+        stud(surface(nodeIndex, "bolt"), at, radius, top - 0.05f, 0.75f, groundFrame());
+    }
+
+    void stripe(int nodeIndex, const std::string& materialKey, const std::vector<glm::vec2>& points,
+                float top)
+    {
+        decal(surface(nodeIndex, materialKey), points, top + 0.03f, groundFrame());
+    }
+
+    // An armour plate as the factory builds it: riveted edge strips and centre panels split by
+    // seams, each with its own chamfer, over a dark floor that shows in the seams.
+    void armor(int n, const std::string& key, const std::vector<glm::vec2>& raw, Slab s)
+    {
+        const std::vector<glm::vec2> shape = counterClockwise(raw);
+        const Extent e = extentOf(shape);
+        const glm::vec2 size = e.size();
+        if (shape.size() < 3 || size.x < 16 || size.y < 16) {
+            slab(n, key, shape, s);
+            return;
+        }
+        constexpr float seam = 0.45f, depth = 0.8f;
+        extrude(surface(n, "seam"), shape, s.bottom, s.top - depth, 0, groundFrame(), false);
+
+        std::vector<std::pair<glm::vec2, glm::vec2>> cells, strips;
+        if (isRound(shape)) {
+            // Two half shells across the middle, rivets round the rim.
+            const float cy = e.center().y;
+            cells = {{e.lo, {e.hi.x, cy}}, {{e.lo.x, cy}, e.hi}};
+        } else {
+            const float strip = size.x >= 34 ? std::clamp(size.x * 0.17f, 6.0f, 10.0f) : 0.0f;
+            const float x0 = e.lo.x + strip, x1 = e.hi.x - strip;
+            if (strip > 0) {
+                strips = {{e.lo, {x0, e.hi.y}}, {{x1, e.lo.y}, e.hi}};
+                cells = strips;
+            }
+            const int rows = std::clamp(int(size.y / 22 + 0.5f), 1, 3);
+            for (int r = 0; r < rows; ++r)
+                cells.push_back({{x0, e.lo.y + size.y * float(r) / float(rows)},
+                                 {x1, e.lo.y + size.y * float(r + 1) / float(rows)}});
+        }
+        for (const auto& [lo, hi] : cells) {
+            std::vector<glm::vec2> panel = clipToBox(shape, lo, hi);
+            if (panel.size() < 3) continue;
+            panel = counterClockwise(panel);
+            if (panel.size() < 3) continue;
+            const Extent pe = extentOf(panel);
+            if (pe.size().x < 2 * seam + 1 || pe.size().y < 2 * seam + 1) continue;
+            extrude(surface(n, key), inset(panel, seam), s.top - depth - 1.6f, s.top, s.bevel, groundFrame(),
+                    false);
+        }
+        if (isRound(shape)) {
+            const float r = std::min(size.x, size.y) / 2 - 3.2f;
+            for (int k = 0; k < 8; ++k) {
+                const float a = 2 * pi * (float(k) + 0.5f) / 8;
+                studAt(n, e.center() + r * glm::vec2(std::cos(a), std::sin(a)), s.top);
+            }
+        }
+        for (const auto& [lo, hi] : strips) {
+            const float x = (lo.x + hi.x) / 2, length = hi.y - lo.y - 7;
+            const int count = std::max(2, int(length / 9) + 1);
+            const std::vector<glm::vec2> within = inset(shape, 2.4f);
+            for (int k = 0; k < count; ++k) {
+                const glm::vec2 at{x, lo.y + 3.5f + length * float(k) / float(count - 1)};
+                if (contains(within, at)) studAt(n, at, s.top);
+            }
+        }
+    }
+
+    static bool contains(const std::vector<glm::vec2>& convex, glm::vec2 p)
+    {
+        for (std::size_t i = 0; i < convex.size(); ++i) {
+            const glm::vec2 a = convex[i], b = convex[(i + 1) % convex.size()];
+            if ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) < 0) return false;
+        }
+        return true;
+    }
+
+    // The hardware's own marks: bolts on bars and hubs, a chrome rod on actuators, pale tips on jaws.
+    void hardwareDetail(int n, const BotPartSpec& part, const std::vector<glm::vec2>& shape, Slab s)
+    {
+        const auto face = clanktide::FactoryArmor::material(part);
+        if (!face) return;
+        const Extent e = extentOf(shape);
+        const glm::vec2 c = e.center(), size = e.size();
+        const bool alongX = size.x >= size.y;
+        switch (*face) {
+        case Hardware::bar:
+            for (float t : {-0.3f, 0.3f})
+                studAt(n, c + (alongX ? glm::vec2(t * size.x, 0) : glm::vec2(0, t * size.y)), s.top, 1.3f);
+            break;
+        case Hardware::hub: {
+            const float r = std::min(size.x, size.y) / 2;
+            stripe(n, "bore", circle(c, std::max(r * 0.3f, 1.0f), 8), s.top);
+            if (r >= 5)
+                for (int k = 0; k < 5; ++k) {
+                    const float a = 2 * pi * float(k) / 5 + 0.3f;
+                    studAt(n, c + r * 0.62f * glm::vec2(std::cos(a), std::sin(a)), s.top,
+                           std::min(1.1f, r * 0.16f));
+                }
+            break;
+        }
+        case Hardware::actuator: {
+            const float half = std::min(size.x, size.y) * 0.16f;
+            const glm::vec2 lo =
+                alongX ? glm::vec2(e.lo.x + 1, c.y - half) : glm::vec2(c.x - half, e.lo.y + 1);
+            const glm::vec2 hi =
+                alongX ? glm::vec2(e.hi.x - 1, c.y + half) : glm::vec2(c.x + half, e.hi.y - 1);
+            const std::vector<glm::vec2> rod = clipToBox(counterClockwise(shape), lo, hi);
+            if (rod.size() >= 3)
+                slab(n, look("chrome", "chrome", Palette::toothStreak(), 1.0f, 0.15f), rod,
+                     {s.top - 0.5f, s.top + 0.6f, 0.4f}, false);
+            break;
+        }
+        case Hardware::jaw: {
+            // The outer quarter of the jaw, away from its pivot.
+            const glm::vec2 pivot(float(part.pivot.x), float(part.pivot.y));
+            glm::vec2 tip = shape[0];
+            for (glm::vec2 p : shape)
+                if (glm::distance(p, pivot) > glm::distance(tip, pivot)) tip = p;
+            const glm::vec2 along = glm::normalize(tip - pivot);
+            const float reach = glm::distance(tip, pivot);
+            const auto edge = clipHalfPlane(counterClockwise(shape), pivot + along * reach * 0.72f, -along);
+            if (edge.size() >= 3) slab(n, "cutting-edge", edge, {s.top - 0.4f, s.top + 0.35f, 0.5f}, false);
+            break;
+        }
+        default:
+            break;
+        }
     }
 
     // A disc (or bar) turning about the machine's x axis, centred at `center` (3-D).
-    void discAboutX(int nodeIndex, const std::string& materialName, glm::vec3 center, float radius,
+    void discAboutX(int nodeIndex, const std::string& materialKey, glm::vec3 center, float radius,
                     float width, int segments)
     {
-        extrude(surface(nodeIndex, materialName), circle({0, 0}, radius, segments), -width / 2, width / 2, 0,
+        extrude(surface(nodeIndex, materialKey), circle({0, 0}, radius, segments), -width / 2, width / 2, 0,
                 sideFrame(center));
     }
 
-    void teethAboutX(int nodeIndex, glm::vec3 center, float radius, float width, int count, float length)
+    void teethAboutX(int nodeIndex, const std::string& materialKey, glm::vec3 center, float radius,
+                     float width, int count, float length)
     {
         for (int k = 0; k < count; ++k) {
             float a = 2 * pi * float(k) / float(count);
@@ -229,14 +434,24 @@ private:
             std::vector<glm::vec2> tooth{
                 dir * (radius - 0.5f) - side * 1.2f, dir * (radius + length) - side * 0.5f,
                 dir * (radius + length) + side * 0.5f, dir * (radius - 0.5f) + side * 1.2f};
-            extrude(surface(nodeIndex, "cutting-edge"), tooth, -width / 2 - 0.2f, width / 2 + 0.2f, 0,
+            extrude(surface(nodeIndex, materialKey), tooth, -width / 2 - 0.2f, width / 2 + 0.2f, 0,
                     sideFrame(center));
         }
+    }
+
+    // The part whose armour panel wears the machine's own texture in the drawing.
+    static std::string primaryArmor(BotKind kind, const BotBlueprint& blueprint)
+    {
+        if (kind == BotKind::brasscap) return "cap";
+        for (const BotPartSpec& part : blueprint.parts())
+            if (part.role == BotPartRole::armor) return part.id;
+        return {};
     }
 
     void buildBlueprint(const BotBlueprint& blueprint)
     {
         const BotMechanism mechanism = blueprint.mechanism();
+        const std::string primary = primaryArmor(kind_, blueprint);
         std::optional<int> bladeY, carriage, jawLeft, jawRight, flip;
         const bool vertical =
             mechanism == BotMechanism::verticalFlywheel || mechanism == BotMechanism::verticalBeater;
@@ -257,11 +472,13 @@ private:
             const float radius = size.y / 2;
             const glm::vec3 axle(c.x, std::max(radius + 0.8f, top - radius), -c.y);
             const int n = node(disc ? "BladeDisc" : "BladeBeater", primaryNode_, axle);
-            const std::string weapon = partMaterial(blueprint.weaponParts().front());
+            const std::string weapon = partMaterial(blueprint.weaponParts().front(), false);
             if (disc) {
                 discAboutX(n, weapon, axle, radius - 1.0f, size.x, 24);
-                discAboutX(n, "hub", axle + glm::vec3(size.x / 2 + 0.5f, 0, 0), radius * 0.35f, 1.0f, 12);
-                teethAboutX(n, axle, radius - 1.0f, size.x * 0.6f, 3, 1.6f);
+                for (float side : {-1.0f, 1.0f})
+                    discAboutX(n, "hub", axle + glm::vec3(side * (size.x / 2 + 0.5f), 0, 0), radius * 0.35f,
+                               1.0f, 10);
+                teethAboutX(n, "cutting-edge", axle, radius - 1.0f, size.x * 0.6f, 3, 1.6f);
             } else {
                 std::vector<glm::vec2> bar{
                     {-radius, -1.8f}, {radius, -1.8f}, {radius, 1.8f}, {-radius, 1.8f}};
@@ -274,15 +491,26 @@ private:
                     extrude(surface(n, "cutting-edge"), insert, -size.x / 2 - 0.3f, size.x / 2 + 0.3f, 0,
                             sideFrame(axle));
                 }
-                discAboutX(n, "hub", axle, 2.2f, size.x + 3.0f, 12);
+                discAboutX(n, "hub", axle, 2.2f, size.x + 3.0f, 10);
             }
         }
 
+        // Covered wheels stay under the shell, as the drawing hides them.
+        float armorTop = 1e9f, lift = 0;
+        for (const BotPartSpec& part : blueprint.parts())
+            if (part.role == BotPartRole::armor)
+                armorTop = std::min(armorTop, slabFor(part.role, part.zPosition).top);
+        for (const auto& wheel : blueprint.wheels())
+            if (wheel.style == clanktide::BotWheelStyle::covered)
+                lift = std::max(lift, float(wheel.size.height) + 1.5f - armorTop);
+
         for (const BotPartSpec& part : blueprint.parts()) {
             const BotPartMotion::Kind motion = part.motion.kind();
-            const Slab s = slabFor(part.role, part.zPosition);
-            const std::string materialName = partMaterial(part);
+            Slab s = slabFor(part.role, part.zPosition);
+            s.top += lift;
+            if (part.role != BotPartRole::armor) s.bottom += lift;
             if (vertical && part.role == BotPartRole::weapon) continue;
+            const std::string materialKey = partMaterial(part, part.id == primary);
 
             int target = -1;
             PolygonList polygons = part.polygonsAt(0);
@@ -337,17 +565,65 @@ private:
                             radius = std::max(radius, float(std::hypot(q.x, q.y)));
                     const glm::vec3 axle(center.x, radius + 1.0f, -center.y);
                     int blade = node(left ? "BladeXLeft" : "BladeXRight", *carriage, axle);
-                    discAboutX(blade, materialName, axle, radius, 2.2f, 24);
-                    teethAboutX(blade, axle, radius, 1.6f, 8, 1.8f);
-                    discAboutX(blade, "hub", axle, radius * 0.3f, 3.2f, 12);
+                    discAboutX(blade, materialKey, axle, radius, 2.2f, 24);
+                    teethAboutX(blade, "cutting-edge", axle, radius, 1.6f, 8, 1.8f);
+                    discAboutX(blade, "hub", axle, radius * 0.3f, 3.2f, 10);
                     continue;
                 }
             }
             for (std::size_t i = 0; i < polygons.size(); ++i) {
-                int into = target >= 0 ? target : ownerNode(part.id, int(i));
-                slab(into, materialName, outline(polygons[i]), s);
+                const int into = target >= 0 ? target : ownerNode(part.id, int(i));
+                const std::vector<glm::vec2> shape = outline(polygons[i]);
+                if (part.role == BotPartRole::armor) {
+                    armor(into, materialKey, shape, s);
+                } else {
+                    for (const auto& piece : uncovered(blueprint, part, shape))
+                        slab(into, materialKey, piece, s, target >= 0);
+                }
+                hardwareDetail(into, part, shape, s);
             }
         }
+    }
+
+    // How high a part's own layers reach in the drawing: an armour panel lies 0.4 above its part, a
+    // hardware face 0.3, the lit plate 0.1.
+    static double drawnTop(const BotPartSpec& part)
+    {
+        if (part.role == BotPartRole::armor) return part.zPosition + 0.4;
+        return part.zPosition + (clanktide::FactoryArmor::material(part) ? 0.3 : 0.1);
+    }
+
+    // What of an inlay's or a frame's outline the drawing shows: the layers of a part just below
+    // cover it wherever they reach (the armour over rails, a plate's face over its inlay).
+    static std::vector<std::vector<glm::vec2>>
+    uncovered(const BotBlueprint& blueprint, const BotPartSpec& part, const std::vector<glm::vec2>& shape)
+    {
+        std::vector<std::vector<glm::vec2>> pieces{counterClockwise(shape)};
+        if (part.role != BotPartRole::accent && part.role != BotPartRole::frame) return pieces;
+        for (const BotPartSpec& cover : blueprint.parts()) {
+            // Only a part that moves with it covers it for good.
+            if (&cover == &part || drawnTop(cover) <= drawnTop(part) || cover.role == BotPartRole::hub ||
+                cover.motion.kind() != part.motion.kind() || cover.pivot.x != part.pivot.x ||
+                cover.pivot.y != part.pivot.y)
+                continue;
+            for (const Polygon& p : cover.polygonsAt(0)) {
+                const std::vector<glm::vec2> c = counterClockwise(outline(p));
+                std::vector<std::vector<glm::vec2>> left;
+                for (const auto& piece : pieces) {
+                    // The piece outside the convex cover: outside edge i, inside every edge before it.
+                    std::vector<glm::vec2> rest = piece;
+                    for (std::size_t k = 0; k < c.size() && rest.size() >= 3; ++k) {
+                        const glm::vec2 a = c[k], b = c[(k + 1) % c.size()];
+                        const glm::vec2 outward{b.y - a.y, a.x - b.x};
+                        const auto outside = clipHalfPlane(rest, a, -outward);
+                        if (outside.size() >= 3) left.push_back(outside);
+                        rest = clipHalfPlane(rest, a, outward);
+                    }
+                }
+                pieces = std::move(left);
+            }
+        }
+        return pieces;
     }
 
     // A legacy weapon turning about one point: the point and direction from two phases.
@@ -369,56 +645,120 @@ private:
         return glm::vec2(float((rhs.x * m11 - m01 * rhs.y) / det), float((m00 * rhs.y - m10 * rhs.x) / det));
     }
 
+    // A raised weld seam along a line of the drawing.
+    void weld(glm::vec2 from, glm::vec2 to, float top)
+    {
+        const glm::vec2 along = glm::normalize(to - from), side{-along.y * 0.8f, along.x * 0.8f};
+        slab(0, look("weld", "weld", Color::rgb8(152, 138, 119), 0.6f, 0.55f),
+             {from - side, to - side, to + side, from + side}, {top - 0.4f, top + 0.5f, 0.4f}, false);
+    }
+
     void buildLegacy()
     {
-        const PolygonList& hulls =
-            clanktide::BotMaterial::hulls(kind_, clanktide::BotMaterial::HullSet::body);
-        for (std::size_t i = 0; i < hulls.size(); ++i)
-            slab(0, "paint", outline(hulls[i]), {1.5f, i == 0 ? 10.5f : 8.5f, 1.0f});
+        // Wedge's body stops where its lip begins.
+        const PolygonList& hulls = clanktide::BotMaterial::hulls(
+            kind_, kind_ == BotKind::wedge ? clanktide::BotMaterial::HullSet::occlusion
+                                           : clanktide::BotMaterial::HullSet::body);
+        const std::string tooth =
+            look("tooth", "cutting-edge", Palette::tooth().darkened(0.82), 0.95f, 0.25f);
+        const std::string lipSteel = look("lip", "steel", Palette::tooth().darkened(0.9), 0.5f, 0.4f);
+        // The hull stands over the wheels it covers in the drawing.
+        const std::vector<glm::vec2> hull = counterClockwise(outline(hulls[0]));
+        float lift = 0;
+        for (const auto& wheel : clanktide::BotDriveGeometry::of(kind_).wheels())
+            if (contains(hull, {float(wheel.center.x), float(wheel.center.y)}))
+                lift = std::max(lift, 2 * float(wheel.rollingRadius) + 1.2f - 10.5f);
+        const Slab body{1.5f, 10.5f + lift, 1.2f};
+        armor(0, "paint", hull, body);
         const PolygonList weapon = clanktide::BotMaterial::weapon(kind_, 0);
         const std::string primary = clanktide::BotDamageGeometry::of(kind_).primary().id;
         switch (kind_) {
         case BotKind::kilnjaw: {
-            Extent e;
+            weld({0, -28}, {0, 8}, body.top);
+            // The side pods stand above the hull, vented across.
+            for (std::size_t i = 1; i < hulls.size(); ++i) {
+                const std::vector<glm::vec2> pod = outline(hulls[i]);
+                const Slab high{1.5f, body.top + 2, 1.2f};
+                armor(0, "paint", pod, high);
+                const Extent e = extentOf(pod);
+                for (int k = 0; k < 6; ++k) {
+                    const float y = e.lo.y + e.size().y * (0.3f + 0.08f * float(k));
+                    stripe(0, "bore", box({e.lo.x + 4, y}, {e.hi.x - 4, y + 1.3f}), high.top);
+                }
+            }
+            // The drum: a copper barrel about x between the pods, its teeth on the front.
+            Extent teeth;
             for (const Polygon& p : weapon)
-                e.add(outline(p));
-            const float radius = 4.0f;
-            const glm::vec3 axle(0, 6.5f, -(e.lo.y - 1.5f));
-            int drum = node("BladeDrum", primaryNode_, axle);
-            material("weapon-dark-steel", {linear(0.30), linear(0.31), linear(0.33)}, 0.7f, 0.45f);
-            discAboutX(drum, "dark-steel", axle, radius, 24.0f, 16);
+                teeth.add(outline(p));
+            const float radius = 8.0f, centerY = 44.0f;
+            const glm::vec3 axle(0, radius + 0.6f + lift * 0.5f, -centerY);
+            const int drum = node("BladeDrum", primaryNode_, axle);
+            discAboutX(drum, hardware(Hardware::drum), axle, radius, 23.0f, 16);
+            for (float x : {-6.4f, 5.6f})
+                discAboutX(drum, "dark-steel", axle + glm::vec3(x + 0.4f, 0, 0), radius + 0.25f, 0.9f, 16);
+            for (float x : {-11.8f, 11.8f})
+                discAboutX(drum, "hub", axle + glm::vec3(x, 0, 0), radius - 0.6f, 1.0f, 12);
             for (const Polygon& p : weapon) {
-                Extent t;
-                t.add(outline(p));
-                glm::vec3 c(t.center().x, axle.y, axle.z);
-                std::vector<glm::vec2> tooth{{-1.0f, -1.2f},
-                                             {t.hi.y - e.lo.y + 1.5f, -0.6f},
-                                             {t.hi.y - e.lo.y + 1.5f, 0.6f},
-                                             {-1.0f, 1.2f}};
-                extrude(surface(drum, "cutting-edge"), tooth, -t.size().x / 2, t.size().x / 2, 0,
-                        sideFrame(c));
+                const Extent t = extentOf(outline(p));
+                const glm::vec3 c(t.center().x, axle.y, axle.z);
+                const float reach = t.hi.y - centerY;
+                std::vector<glm::vec2> profile{
+                    {-1.2f, radius - 1}, {1.2f, radius - 1}, {0.6f, reach}, {-0.6f, reach}};
+                // Side-frame u runs along −z: the tooth stands on the drum's front, level with the axle.
+                for (glm::vec2& q : profile)
+                    q = {q.y, q.x};
+                extrude(surface(drum, tooth), profile, -t.size().x / 2, t.size().x / 2, 0.3f, sideFrame(c));
             }
             break;
         }
         case BotKind::slagbar:
         case BotKind::keel:
         case BotKind::dropforge: {
-            glm::vec2 pivot = turnPivot().value_or(glm::vec2(0));
+            const glm::vec2 pivot = turnPivot().value_or(glm::vec2(0));
             const bool hammer = kind_ == BotKind::dropforge;
-            int n = node(hammer ? "Hammer" : "BladeY", primaryNode_, {pivot.x, 0, -pivot.y});
-            const float top = hammer ? 14.0f : 13.0f;
-            for (std::size_t i = 0; i < weapon.size(); ++i) {
-                bool edge = kind_ == BotKind::keel || i > 0;
-                slab(n, edge ? "cutting-edge" : "dark-steel", outline(weapon[i]), {top - 3.0f, top, 0.5f});
+            const int n = node(hammer ? "Hammer" : "BladeY", primaryNode_, {pivot.x, 0, -pivot.y});
+            if (kind_ == BotKind::slagbar) {
+                weld({-14, 8}, {-14, 23}, body.top);
+                const Slab bar{10.0f + lift, 13.0f + lift, 0.8f};
+                slab(n, hardware(Hardware::bar), outline(weapon[0]), bar);
+                for (float x : {-20.0f, 20.0f})
+                    studAt(n, {x, 0}, bar.top, 1.4f);
+                for (std::size_t i = 1; i < weapon.size(); ++i)
+                    slab(n, tooth, outline(weapon[i]), {bar.bottom + 0.4f, bar.top - 0.4f, 0.6f});
+                slab(n, "hub", circle(pivot, 4.8f, 16), {bar.top - 1.0f, bar.top + 1.2f, 0.6f});
+                stripe(n, "bore", circle(pivot, 1.8f, 8), bar.top + 1.2f);
+            } else if (kind_ == BotKind::keel) {
+                const glm::vec2 disk(float(clanktide::KeelShape::diskCenter.x),
+                                     float(clanktide::KeelShape::diskCenter.y));
+                slab(n, hardware(Hardware::saw), circle(disk, 14, 24), {10.0f + lift, 11.6f + lift, 0.5f});
+                for (const Polygon& p : weapon)
+                    slab(n, "cutting-edge", outline(p), {10.2f + lift, 12.0f + lift, 0.4f});
+                slab(n, "dark-steel", circle(disk, 3, 10), {11.6f + lift, 13.0f + lift, 0.5f});
+            } else {
+                // The hammer: the ram from its pivot, the die on its end with a hazard stripe.
+                const Slab die{11.0f + lift, 14.0f + lift, 0.8f};
+                slab(n, hardware(Hardware::actuator), box({-3, 28}, {3, 44}),
+                     {die.bottom - 0.5f, die.top - 1.2f, 0.5f});
+                slab(n, hardware(Hardware::die), outline(weapon[0]), die);
+                stripe(n, look("hazard", "hazard", Palette::hazardYellow(), 0.1f, 0.5f),
+                       box({-6, 42}, {-4, 54}), die.top);
+                slab(n, "hub", circle({0, 28}, 3.5f, 12), {die.top - 2.0f, die.top + 0.6f, 0.7f});
             }
-            const float hubRadius = kind_ == BotKind::slagbar ? 7.0f : 4.0f;
-            slab(n, "hub", circle(pivot, hubRadius, 16), {top - 1.0f, top + 1.2f, 0.5f});
             break;
         }
         case BotKind::wedge: {
-            int lip = node(underscored(primary), 0);
+            const int lip = node(underscored(primary), 0);
+            // The lip slopes from the body's front edge down to the ground.
+            const float rear = 7.0f, front = 1.0f;
+            auto height = [&](glm::vec2 p) { return front + (rear - front) * (30 - p.y) / 14; };
             for (const Polygon& p : weapon)
-                slab(lip, "dark-steel", outline(p), {0.6f, 4.0f, 0.8f});
+                ramp(surface(lip, lipSteel), outline(p), height);
+            const std::string hazard = look("hazard", "hazard", Palette::hazardYellow(), 0.1f, 0.5f);
+            for (float x : {-22.0f, 22.0f}) {
+                std::vector<glm::vec2> mark = box({x - 4, 26}, {x + 4, 28});
+                ramp(
+                    surface(lip, hazard), mark, [&](glm::vec2 p) { return height(p) + 0.06f; }, false);
+            }
             break;
         }
         default:
@@ -440,10 +780,10 @@ private:
             const glm::vec3 axle(float(wheel.center.x), r, float(-wheel.center.y));
             int n = node(underscored(wheel.id), 0, axle);
             std::vector<glm::vec2> profile;
-            const int lugs = 10;
+            const int lugs = r < 7 ? 6 : r < 9 ? 8 : 10;
             for (int j = 0; j < lugs * 4; ++j) {
                 float a = 2 * pi * float(j) / float(lugs * 4);
-                float radius = (j / 2) % 2 == 0 ? r : r - std::min(0.7f, r * 0.1f);
+                float radius = (j / 2) % 2 == 0 ? r : r - std::min(0.8f, r * 0.1f);
                 profile.emplace_back(radius * std::cos(a), radius * std::sin(a));
             }
             extrude(surface(n, "rubber"), profile, -width / 2, width / 2, 0, sideFrame(axle));
@@ -451,7 +791,12 @@ private:
             const float face = outer * width / 2;
             const float w0 = outer > 0 ? face - 0.2f : face - 0.9f,
                         w1 = outer > 0 ? face + 0.9f : face + 0.2f;
-            extrude(surface(n, "hub"), circle({0, 0}, r * 0.5f, 12), w0, w1, 0, sideFrame(axle));
+            extrude(surface(n, "hub"), circle({0, 0}, r * 0.5f, 10), w0, w1, 0, sideFrame(axle), false);
+            // The hub's bore on its outer face.
+            const float at = outer > 0 ? w1 + 0.03f : w0 - 0.03f;
+            Frame outward = sideFrame(axle);
+            outward.axisW = glm::vec3(outer, 0, 0);
+            decal(surface(n, "bore"), circle({0, 0}, r * 0.16f, 6), at, outward);
         }
     }
 

@@ -13,7 +13,8 @@
 namespace machinerigs {
 
 struct RigMaterial {
-    std::string name;
+    std::string key;           // unique within the rig; surfaces are filed under it
+    std::string name;          // as written: several keys may share a name ("paint" in two tones)
     glm::vec3 baseColor{0.8f}; // linear
     float metallic = 0;
     float roughness = 0.5f;
@@ -26,7 +27,7 @@ struct RigNode {
     glm::vec3 translation{0};
     float rotationY = 0;
     glm::vec3 scale{1};
-    std::map<std::string, Surface> surfaces; // by material name
+    std::map<std::string, Surface> surfaces; // by material key
 
     glm::mat4 local() const;
 };

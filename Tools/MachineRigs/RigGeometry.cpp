@@ -28,7 +28,7 @@ void Surface::quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3
     indices.insert(indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
 }
 
-void Surface::append(const Surface& other, const glm::mat4& transform)
+void Surface::append(const Surface& other, const glm::mat4& transform, bool keepTurn)
 {
     auto first = static_cast<std::uint32_t>(positions.size());
     glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(transform));
@@ -36,7 +36,7 @@ void Surface::append(const Surface& other, const glm::mat4& transform)
         positions.push_back(glm::vec3(transform * glm::vec4(other.positions[i], 1)));
         normals.push_back(glm::normalize(normalMatrix * other.normals[i]));
     }
-    bool mirrored = glm::determinant(glm::mat3(transform)) < 0;
+    bool mirrored = !keepTurn && glm::determinant(glm::mat3(transform)) < 0;
     for (std::size_t i = 0; i < other.indices.size(); i += 3) {
         std::uint32_t a = other.indices[i], b = other.indices[i + 1], c = other.indices[i + 2];
         if (mirrored) std::swap(b, c);
@@ -241,6 +241,78 @@ std::vector<glm::vec2> circle(glm::vec2 center, float radius, int segments)
         out.push_back(center + radius * glm::vec2(std::cos(a), std::sin(a)));
     }
     return out;
+}
+
+std::vector<glm::vec2> clipHalfPlane(const std::vector<glm::vec2>& outline, glm::vec2 point, glm::vec2 normal)
+{
+    std::vector<glm::vec2> out;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const glm::vec2 a = outline[i], b = outline[(i + 1) % outline.size()];
+        const float da = glm::dot(a - point, normal), db = glm::dot(b - point, normal);
+        if (da <= 0) out.push_back(a);
+        if ((da < 0) != (db < 0) && da != db) out.push_back(a + (b - a) * (da / (da - db)));
+    }
+    return out.size() >= 3 ? out : std::vector<glm::vec2>{};
+}
+
+std::vector<glm::vec2> clipToBox(std::vector<glm::vec2> outline, glm::vec2 lo, glm::vec2 hi)
+{
+    outline = clipHalfPlane(outline, lo, {-1, 0});
+    outline = clipHalfPlane(outline, lo, {0, -1});
+    outline = clipHalfPlane(outline, hi, {1, 0});
+    return clipHalfPlane(outline, hi, {0, 1});
+}
+
+void stud(Surface& into, glm::vec2 at, float radius, float w0, float height, const Frame& frame)
+{
+    constexpr int sides = 6;
+    const glm::vec3 axis = glm::normalize(frame.axisW);
+    std::vector<glm::vec2> base = circle(at, radius, sides), top = circle(at, radius * 0.5f, sides);
+    const float w1 = w0 + height;
+    for (int i = 0; i < sides; ++i) {
+        const int j = (i + 1) % sides;
+        const glm::vec3 a = frame.point(base[i].x, base[i].y, w0), b = frame.point(base[j].x, base[j].y, w0),
+                        c = frame.point(top[j].x, top[j].y, w1), d = frame.point(top[i].x, top[i].y, w1);
+        glm::vec3 normal = glm::normalize(glm::cross(b - a, d - a));
+        if (glm::dot(normal, axis) < 0) normal = -normal;
+        into.quad(a, b, c, d, normal);
+    }
+    for (int i = 1; i + 1 < sides; ++i)
+        into.triangle(frame.point(top[0].x, top[0].y, w1), frame.point(top[i].x, top[i].y, w1),
+                      frame.point(top[i + 1].x, top[i + 1].y, w1), axis);
+}
+
+void ramp(Surface& into, const std::vector<glm::vec2>& rawOutline, const std::function<float(glm::vec2)>& top,
+          bool walls)
+{
+    const std::vector<glm::vec2> outline = counterClockwise(rawOutline);
+    if (outline.size() < 3) return;
+    auto at = [&](glm::vec2 p) { return glm::vec3(p.x, top(p), -p.y); };
+    const std::vector<std::uint32_t> caps = triangulate(outline);
+    for (std::size_t k = 0; k < caps.size(); k += 3) {
+        const glm::vec3 a = at(outline[caps[k]]), b = at(outline[caps[k + 1]]), c = at(outline[caps[k + 2]]);
+        glm::vec3 normal = glm::normalize(glm::cross(b - a, c - a));
+        if (normal.y < 0) normal = -normal;
+        into.triangle(a, b, c, normal);
+    }
+    if (!walls) return;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const glm::vec2 p = outline[i], q = outline[(i + 1) % outline.size()];
+        const glm::vec2 e = glm::normalize(q - p);
+        into.quad({p.x, 0.3f, -p.y}, {q.x, 0.3f, -q.y}, at(q), at(p), glm::vec3(e.y, 0, e.x));
+    }
+}
+
+void decal(Surface& into, const std::vector<glm::vec2>& rawOutline, float w, const Frame& frame)
+{
+    const std::vector<glm::vec2> outline = counterClockwise(rawOutline);
+    if (outline.size() < 3) return;
+    const glm::vec3 axis = glm::normalize(frame.axisW);
+    const std::vector<std::uint32_t> caps = triangulate(outline);
+    for (std::size_t k = 0; k < caps.size(); k += 3)
+        into.triangle(frame.point(outline[caps[k]].x, outline[caps[k]].y, w),
+                      frame.point(outline[caps[k + 1]].x, outline[caps[k + 1]].y, w),
+                      frame.point(outline[caps[k + 2]].x, outline[caps[k + 2]].y, w), axis);
 }
 
 } // namespace machinerigs

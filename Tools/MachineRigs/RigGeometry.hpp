@@ -19,7 +19,9 @@ struct Surface {
     void triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 normal);
     void quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d,
               glm::vec3 normal); // a b c d counter-clockwise
-    void append(const Surface& other, const glm::mat4& transform);
+    // Another surface moved by `transform`. A mirroring transform keeps the triangles' turn only when
+    // `keepTurn` is set: a node's mirrored frame mirrors them back when they are drawn.
+    void append(const Surface& other, const glm::mat4& transform, bool keepTurn = false);
     std::size_t triangleCount() const { return indices.size() / 3; }
 };
 
@@ -51,5 +53,23 @@ Frame groundFrame();
 Frame sideFrame(glm::vec3 center);
 
 std::vector<glm::vec2> circle(glm::vec2 center, float radius, int segments);
+
+// The part of a convex outline on the side of the line through `point` that `normal` points away
+// from (normal · (p − point) ≤ 0); empty when nothing is left.
+std::vector<glm::vec2> clipHalfPlane(const std::vector<glm::vec2>& outline, glm::vec2 point,
+                                     glm::vec2 normal);
+// The part of a convex outline inside an axis-aligned box.
+std::vector<glm::vec2> clipToBox(std::vector<glm::vec2> outline, glm::vec2 lo, glm::vec2 hi);
+
+// A low six-sided stud (a rivet or bolt head) standing on the surface at w0 around (u, v): its
+// sloped flanks catch the light from every side.
+void stud(Surface& into, glm::vec2 at, float radius, float w0, float height, const Frame& frame);
+// A ramp of the outline on the ground frame: its top at the height `top` gives each point, its sides
+// down to the ground (and, with `walls` off, the top face only).
+void ramp(Surface& into, const std::vector<glm::vec2>& outline, const std::function<float(glm::vec2)>& top,
+          bool walls = true);
+// A flat face of the outline lying at w, facing along the frame's w axis (a painted stripe or a
+// vent slot on a surface just below it).
+void decal(Surface& into, const std::vector<glm::vec2>& outline, float w, const Frame& frame);
 
 } // namespace machinerigs

@@ -1,6 +1,7 @@
 #include "ClanktideCore/Machines/ModelRig.hpp"
 #include "ClanktideCore/Model/Catalog/BotDriveGeometry.hpp"
 #include "ClanktideCore/Model/Combat/BotMaterial.hpp"
+#include "FactoryAtlas/AtlasPainter.hpp"
 #include "Platform/Graphics/ImageFile.hpp"
 
 #include <gtest/gtest.h>
@@ -79,11 +80,24 @@ struct Thirds {
     double left = 0, right = 0, mean = 0;
 };
 
-// The paint's brightness: pixels that go dark when the paint is multiplied by black.
-Thirds paintBrightness(ModelRig& rig, const Bitmap& image)
+// The tone of the machine's own armour in its drawing (its atlas cell), sRGB.
+platform::graphics::Color armorTone(BotKind kind)
 {
+    return factoryatlas::baseColor(factoryatlas::Sheet::armor, int(kind.index()));
+}
+
+double luminance(platform::graphics::Color c) { return 0.2126 * c.red + 0.7152 * c.green + 0.0722 * c.blue; }
+
+// The brightness of the machine's own armour paint: pixels that go dark when the paint of that
+// tone is multiplied by black (the generic panels are painted in another tone).
+Thirds paintBrightness(ModelRig& rig, BotKind kind, const Bitmap& image)
+{
+    const platform::graphics::Color tone = armorTone(kind);
+    const glm::vec3 own(platform::render::linearFromSrgb(tone.red),
+                        platform::render::linearFromSrgb(tone.green),
+                        platform::render::linearFromSrgb(tone.blue));
     for (const auto& m : rig.paint())
-        m->multiply = glm::vec3(0);
+        if (glm::length(m->baseColor - own) < 1e-3f) m->multiply = glm::vec3(0);
     rig.damage({"no-such-component"}, 1); // a change of state: the next pose renders
     rig.pose(rig.model()->euler.y, 0, 0, 0, 0, true);
     const Bitmap dark = platform::render::Renderer3D::shared().readBack(rig.output());
@@ -153,11 +167,12 @@ TEST_F(MachineRigVisual, EveryMachineMatchesItsFootprint)
         render(*rig, 0);
         EXPECT_EQ(front.at(0, 0).a, 0) << "the background stays transparent";
 
-        const Thirds light = paintBrightness(*rig, front);
-        // Flat tops under a directional key read alike from left to right; the band keeps the
-        // paint light enough for a finish's tint and short of white.
-        EXPECT_GT(light.mean, 0.45);
-        EXPECT_LT(light.mean, 0.85);
+        // The paint reads about as bright as the drawing's armour of the same machine.
+        const Thirds light = paintBrightness(*rig, kind, front);
+        const double target = luminance(armorTone(kind));
+        std::printf("%-10s paint %.3f drawing %.3f thirds %.3f %.3f\n", id.c_str(), light.mean, target,
+                    light.left, light.right);
+        EXPECT_NEAR(light.mean, target, 0.12);
     }
     useQuality(GraphicsQuality::high);
     platform::graphics::writePng(render(*ModelRig::make(BotKind::compass, 1.5), 0.4),
