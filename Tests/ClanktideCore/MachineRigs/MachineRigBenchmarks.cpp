@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include <QGuiApplication>
@@ -71,7 +72,7 @@ void renderAt(benchmark::State& state, GraphicsQuality quality, double units)
 }
 
 // What the game pays per rendered pose: the rig's render handed to its sprite, and a 2-D frame of
-// the sprite and its shadow on an offscreen target, with the GPU's work waited for.
+// the sprite and its shadow on an offscreen target, each with the GPU's work waited for.
 void poseAndDraw(benchmark::State& state, GraphicsQuality quality, double units)
 {
     auto rig = compassAt(state, quality, units);
@@ -83,12 +84,21 @@ void poseAndDraw(benchmark::State& state, GraphicsQuality quality, double units)
     platform::render::Renderer renderer;
     platform::gpu::RenderTarget target{int(side), int(side)};
     double heading = 0;
+    double poseMs = 0, frameMs = 0;
     for (auto _ : state) {
         heading += 0.01;
+        auto t0 = std::chrono::steady_clock::now();
         rig->pose(heading, 0, 0, 0, 0, true);
+        platform::gpu::GpuContext::shared().finish();
+        auto t1 = std::chrono::steady_clock::now();
         renderer.render(*scene, target);
         platform::gpu::GpuContext::shared().finish();
+        auto t2 = std::chrono::steady_clock::now();
+        poseMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        frameMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
     }
+    state.counters["pose_ms"] = poseMs / double(state.iterations());
+    state.counters["frame_ms"] = frameMs / double(state.iterations());
     state.counters["size"] = ModelRig::settingsFor(quality, units).pixelSize;
     ModelRig::setServices(std::nullopt);
 }
