@@ -11,8 +11,14 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <map>
+#include <optional>
+#include <string>
+#include <tuple>
 #include <unordered_map>
 
 namespace platform::render {
@@ -27,62 +33,74 @@ uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 out vec3 vNormal;
-out vec4 vLight;
+out vec3 vLight;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vNormal = uNormalMatrix * aNormal;
-    vLight = uLightViewProjection * world;
+    // Orthographic: no divide needed later.
+    vLight = (uLightViewProjection * world).xyz * 0.5 + 0.5;
     gl_Position = uViewProjection * world;
 }
 )";
 
-constexpr const char* litFragment = R"(#version 330 core
+// Compiled with SHADOW and ENVIRONMENT defined or not, so a render pays only for what it uses.
+constexpr const char* litFragmentBody = R"(
 in vec3 vNormal;
-in vec4 vLight;
-uniform vec3 uBaseColor;
-uniform float uMetallic;
-uniform float uRoughness;
-uniform vec3 uMultiply;
-uniform vec3 uView;
+in vec3 vLight;
+uniform vec3 uDiffuseColor;
+uniform vec3 uF0;
+uniform float uAlpha;
+uniform float uLod;
+uniform vec3 uMultiply; // with the exposure
+uniform vec3 uView;     // normalised, towards the camera
 uniform vec3 uKeyDirection;
 uniform vec3 uFillDirection;
+uniform vec3 uKeyHalf; // normalize(key + view): the view is the same for every fragment
+uniform vec3 uFillHalf;
 uniform float uKey;
 uniform float uFill;
 uniform float uAmbient;
-uniform vec3 uSH[9];
+#ifdef ENVIRONMENT
+uniform vec3 uSH[9]; // with the environment's intensity
 uniform float uEnvironment;
-uniform int uHasEnvironment;
 uniform sampler2D uSpecular;
-uniform int uHasShadow;
-uniform sampler2D uShadow;
+#endif
+#ifdef SHADOW
+uniform sampler2DShadow uShadow;
 uniform float uShadowAlpha;
-uniform float uShadowBias;
-uniform vec2 uShadowTexel;
-uniform float uExposure;
+#endif
 out vec4 fragColor;
 const float PI = 3.14159265;
 
-float ggx(float nh, float a) { float a2 = a * a; float d = nh * nh * (a2 - 1.0) + 1.0; return a2 / (PI * d * d); }
-float visibility(float nv, float nl, float a) { float k = a * 0.5; return 0.25 / ((nv * (1.0 - k) + k) * (nl * (1.0 - k) + k)); }
-vec3 schlick(vec3 f0, float vh) { return f0 + (1.0 - f0) * pow(1.0 - vh, 5.0); }
-
-// Intensity 1 lights a white matte surface facing the light to 1.
-vec3 direct(vec3 n, vec3 v, vec3 l, vec3 diffuseColor, vec3 f0, float a) {
-    float nl = dot(n, l);
-    if (nl <= 0.0) return vec3(0.0);
-    vec3 h = normalize(l + v);
-    float nh = max(dot(n, h), 0.0), vh = max(dot(v, h), 0.0), nv = max(dot(n, v), 1e-3);
-    vec3 f = schlick(f0, vh);
-    vec3 specular = ggx(nh, a) * visibility(nv, nl, a) * f;
-    return ((1.0 - f) * diffuseColor / PI + specular) * nl * PI;
+// GGX distribution times the Smith visibility, over π folded in below.
+float specularTerm(float nh, float nv, float nl, float a) {
+    float a2 = a * a;
+    float d = nh * nh * (a2 - 1.0) + 1.0;
+    float k = a * 0.5;
+    return a2 / (d * d) * 0.25 / ((nv * (1.0 - k) + k) * (nl * (1.0 - k) + k));
+}
+vec3 schlick(vec3 f0, float vh) {
+    float m = 1.0 - vh;
+    float m2 = m * m;
+    return f0 + (1.0 - f0) * (m2 * m2 * m);
 }
 
+// Intensity 1 lights a white matte surface facing the light to 1.
+vec3 direct(vec3 n, float nv, vec3 l, vec3 h) {
+    float nl = dot(n, l);
+    if (nl <= 0.0) return vec3(0.0);
+    float nh = max(dot(n, h), 0.0), vh = max(dot(uView, h), 0.0);
+    vec3 f = schlick(uF0, vh);
+    return ((1.0 - f) * uDiffuseColor + f * specularTerm(nh, nv, nl, uAlpha)) * nl;
+}
+
+#ifdef ENVIRONMENT
 vec3 irradiance(vec3 n) {
-    return max(uSH[0] * 0.282095
-        + uSH[1] * 0.488603 * n.y + uSH[2] * 0.488603 * n.z + uSH[3] * 0.488603 * n.x
-        + uSH[4] * 1.092548 * n.x * n.y + uSH[5] * 1.092548 * n.y * n.z
-        + uSH[6] * 0.315392 * (3.0 * n.z * n.z - 1.0) + uSH[7] * 1.092548 * n.x * n.z
-        + uSH[8] * 0.546274 * (n.x * n.x - n.y * n.y), vec3(0.0));
+    return max(uSH[0]
+        + uSH[1] * n.y + uSH[2] * n.z + uSH[3] * n.x
+        + uSH[4] * (n.x * n.y) + uSH[5] * (n.y * n.z)
+        + uSH[6] * (3.0 * n.z * n.z - 1.0) + uSH[7] * (n.x * n.z)
+        + uSH[8] * (n.x * n.x - n.y * n.y), vec3(0.0));
 }
 
 // An analytic fit of the split-sum environment BRDF.
@@ -94,44 +112,36 @@ vec2 environmentBrdf(float roughness, float nv) {
     return vec2(-1.04, 1.04) * a004 + r.zw;
 }
 
-vec2 equirect(vec3 d) {
-    return vec2(0.5 + atan(d.x, -d.z) / (2.0 * PI), acos(clamp(d.y, -1.0, 1.0)) / PI);
+// The specular levels are kept octahedrally mapped about +y: no trigonometry per fragment.
+vec2 octahedral(vec3 d) {
+    vec2 p = d.xz / (abs(d.x) + abs(d.y) + abs(d.z));
+    if (d.y < 0.0) p = (1.0 - abs(p.yx)) * vec2(p.x >= 0.0 ? 1.0 : -1.0, p.y >= 0.0 ? 1.0 : -1.0);
+    return p * 0.5 + 0.5;
 }
+#endif
 
-float lit() {
-    if (uHasShadow == 0) return 1.0;
-    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float shadowed = 0.0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x)
-            shadowed += texture(uShadow, p.xy + vec2(x, y) * uShadowTexel).r < p.z - uShadowBias ? 1.0 : 0.0;
-    return 1.0 - uShadowAlpha * shadowed / 9.0;
-}
+#ifdef SHADOW
+// One filtered comparison: a 2 × 2 texel kernel, fine enough in a map fitted to the model.
+float lit() { return 1.0 - uShadowAlpha * texture(uShadow, vLight); }
+#endif
 
 vec3 filmic(vec3 x) { return clamp(x * (2.51 * x + 0.03) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0); }
 vec3 srgb(vec3 c) { return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c)); }
 
 void main() {
     vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    vec3 v = normalize(uView);
-    float roughness = clamp(uRoughness, 0.04, 1.0);
-    float a = roughness * roughness;
-    vec3 diffuseColor = uBaseColor * (1.0 - uMetallic);
-    vec3 f0 = mix(vec3(0.04), uBaseColor, uMetallic);
-    vec3 color = direct(n, v, normalize(uKeyDirection), diffuseColor, f0, a) * uKey * lit();
-    color += direct(n, v, normalize(uFillDirection), diffuseColor, f0, a) * uFill;
-    color += uAmbient * (diffuseColor + f0);
-    if (uHasEnvironment != 0) {
-        float nv = max(dot(n, v), 1e-3);
-        vec2 brdf = environmentBrdf(roughness, nv);
-        vec3 r = reflect(-v, n);
-        vec3 prefiltered = textureLod(uSpecular, equirect(r), roughness * 4.0).rgb;
-        color += (irradiance(n) * diffuseColor + prefiltered * (f0 * brdf.x + brdf.y)) * uEnvironment;
-    }
-    color *= uMultiply * uExposure;
-    fragColor = vec4(srgb(filmic(color)), 1.0);
+    float nv = max(dot(n, uView), 1e-3);
+    vec3 key = direct(n, nv, uKeyDirection, uKeyHalf) * uKey;
+#ifdef SHADOW
+    key *= lit();
+#endif
+    vec3 color = key + direct(n, nv, uFillDirection, uFillHalf) * uFill + uAmbient * (uDiffuseColor + uF0);
+#ifdef ENVIRONMENT
+    vec2 brdf = environmentBrdf(uLod * 0.25, nv);
+    vec3 prefiltered = textureLod(uSpecular, octahedral(reflect(-uView, n)), uLod).rgb;
+    color += irradiance(n) * uDiffuseColor + prefiltered * (uF0 * brdf.x + brdf.y) * uEnvironment;
+#endif
+    fragColor = vec4(srgb(filmic(color * uMultiply)), 1.0);
 }
 )";
 
@@ -146,6 +156,12 @@ constexpr const char* depthFragment = R"(#version 330 core
 void main() {}
 )";
 
+// The SH basis constants, folded into the coefficients once per render rather than per fragment.
+constexpr float shScale[9] = {0.282095f, 0.488603f, 0.488603f, 0.488603f, 1.092548f,
+                              1.092548f, 0.315392f, 1.092548f, 0.546274f};
+
+constexpr int octahedralSize = 64; // level 0; each level half the last, as the specular levels
+
 struct MeshBuffers {
     gpu::GpuObject vertexArray, vertices, indices;
 };
@@ -153,13 +169,14 @@ struct MeshBuffers {
 struct DrawItem {
     const Node3D* node;
     glm::mat4 world;
+    float depth; // towards the camera, for front-to-back order
 };
 
 void collect(const Node3D& node, const glm::mat4& parent, std::vector<DrawItem>& into)
 {
     if (node.hidden) return;
     glm::mat4 world = parent * node.localTransform();
-    if (node.mesh && !node.mesh->indices().empty()) into.push_back({&node, world});
+    if (node.mesh && !node.mesh->indices().empty()) into.push_back({&node, world, 0});
     for (const Node3DPtr& child : node.children())
         collect(*child, world, into);
 }
@@ -169,16 +186,109 @@ double since(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+glm::vec3 corner(const Bounds3D& b, int i)
+{
+    return {i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z};
+}
+
+// Bilinear in an equirectangular level, wrapping around in u.
+glm::vec3 sampleEquirect(const EnvironmentImage& image, glm::vec3 direction)
+{
+    glm::vec3 uv = EnvironmentMap::uv(direction);
+    float x = uv.x * image.width - 0.5f, y = uv.y * image.height - 0.5f;
+    int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+    float fx = x - x0, fy = y - y0;
+    auto at = [&](int px, int py) {
+        px = ((px % image.width) + image.width) % image.width;
+        py = std::clamp(py, 0, image.height - 1);
+        return image.texels[std::size_t(py) * image.width + px];
+    };
+    return glm::mix(glm::mix(at(x0, y0), at(x0 + 1, y0), fx),
+                    glm::mix(at(x0, y0 + 1), at(x0 + 1, y0 + 1), fx), fy);
+}
+
+// The direction of an octahedral map's point p in −1…1 (the inverse of the shader's mapping).
+glm::vec3 fromOctahedral(glm::vec2 p)
+{
+    glm::vec3 d(p.x, 1 - std::abs(p.x) - std::abs(p.y), p.y);
+    if (d.y < 0) {
+        d.x = (1 - std::abs(p.y)) * (p.x >= 0 ? 1.0f : -1.0f);
+        d.z = (1 - std::abs(p.x)) * (p.y >= 0 ? 1.0f : -1.0f);
+    }
+    return glm::normalize(d);
+}
+
+// A depth-only target for the key light's shadow: no colour to clear or store.
+struct ShadowMap {
+    gpu::GpuObject framebuffer, depth;
+    int size = 0;
+
+    explicit ShadowMap(int mapSize) : size(mapSize)
+    {
+        auto& f = gl3d::functions();
+        depth = gpu::GpuObject(gpu::GpuObjectType::texture);
+        f.glBindTexture(GL_TEXTURE_2D, depth.name());
+        f.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                       GL_UNSIGNED_INT, nullptr);
+        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_GREATER); // 1 where shadowed
+        f.glBindTexture(GL_TEXTURE_2D, 0);
+        framebuffer = gpu::GpuObject(gpu::GpuObjectType::framebuffer);
+        f.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.name());
+        f.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth.name(), 0);
+        GLenum none = GL_NONE;
+        f.glDrawBuffers(1, &none);
+        f.glReadBuffer(GL_NONE);
+        GLenum status = f.glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        if (status != GL_FRAMEBUFFER_COMPLETE)
+            throw gpu::GpuError(gpu::GpuErrorCode::targetIncomplete,
+                                "shadow map status " + std::to_string(status));
+    }
+};
+
+// Where a render draws and where its image ends: with supersampling a larger plain target filtered
+// down into the output, with multisampling one target resolved into its own texture.
+struct Targets {
+    std::optional<gpu::RenderTarget> draw;
+    std::optional<gpu::RenderTarget> output; // supersampling only
+    int factor = 1;                          // supersampling's scale per axis
+    const gpu::RenderTarget& result() const { return output ? *output : *draw; }
+};
+
+int supersampleFactor(int samples) { return samples > 1 ? 2 : 1; }
+
+// Resolves a drawing of the output's size, or filters a supersampled one down: at twice the size
+// each output pixel's centre falls on the corner of four drawn pixels, so the linear filter is a
+// 2 × 2 box.
+void downsample(const gpu::RenderTarget& drawn, unsigned intoFramebuffer, int size)
+{
+    auto& f = gl3d::functions();
+    f.glBindFramebuffer(GL_READ_FRAMEBUFFER, drawn.framebuffer().name);
+    f.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, intoFramebuffer);
+    GLboolean scissor = f.glIsEnabled(GL_SCISSOR_TEST);
+    f.glDisable(GL_SCISSOR_TEST);
+    const int from = drawn.pixelWidth();
+    f.glBlitFramebuffer(0, 0, from, from, 0, 0, size, size, GL_COLOR_BUFFER_BIT,
+                        from == size ? GL_NEAREST : GL_LINEAR);
+    if (scissor) f.glEnable(GL_SCISSOR_TEST);
+    f.glBindFramebuffer(GL_FRAMEBUFFER, intoFramebuffer);
+}
+
 } // namespace
 
 struct Renderer3D::Impl {
     std::uint64_t generation = 0;
     gpu::ProgramCache programs;
     std::unordered_map<std::uint64_t, MeshBuffers> meshes;
-    std::map<std::pair<int, int>, gpu::RenderTarget> targets; // (size, samples)
-    std::map<int, gpu::RenderTarget> shadowTargets;
+    std::map<std::tuple<int, int, Smoothing3D>, Targets> targets; // (size, samples, smoothing)
+    std::map<int, ShadowMap> shadowMaps;
     const EnvironmentMap* environment = nullptr;
     gpu::GpuObject specular;
+    std::vector<DrawItem> items; // kept between renders for its storage
 
     void begin()
     {
@@ -187,7 +297,7 @@ struct Renderer3D::Impl {
         if (context.generation() != generation) {
             meshes.clear();
             targets.clear();
-            shadowTargets.clear();
+            shadowMaps.clear();
             specular = {};
             environment = nullptr;
             generation = context.generation();
@@ -218,46 +328,71 @@ struct Renderer3D::Impl {
         return meshes.emplace(mesh.id(), std::move(b)).first->second;
     }
 
-    gpu::RenderTarget& target(int size, int samples)
+    Targets& targetsFor(const RenderSettings3D& settings)
     {
-        auto key = std::make_pair(size, samples);
+        Smoothing3D smoothing = settings.samples > 1 ? settings.smoothing : Smoothing3D::multisample;
+        auto key = std::make_tuple(settings.pixelSize, settings.samples, smoothing);
         auto found = targets.find(key);
         if (found != targets.end()) return found->second;
-        return targets.emplace(key, gpu::RenderTarget(size, size, 1, {samples, gpu::TargetDepth::buffer}))
-            .first->second;
+        Targets t;
+        const int size = settings.pixelSize;
+        if (smoothing == Smoothing3D::supersample) {
+            t.factor = supersampleFactor(settings.samples);
+            t.draw.emplace(size * t.factor, size * t.factor, 1,
+                           gpu::TargetFormat{1, gpu::TargetDepth::buffer});
+            t.output.emplace(size, size, 1, gpu::TargetFormat{1, gpu::TargetDepth::none});
+        } else {
+            t.draw.emplace(size, size, 1, gpu::TargetFormat{settings.samples, gpu::TargetDepth::buffer});
+        }
+        return targets.emplace(key, std::move(t)).first->second;
     }
 
-    gpu::RenderTarget& shadowTarget(int size)
+    ShadowMap& shadowMap(int size)
     {
-        auto found = shadowTargets.find(size);
-        if (found != shadowTargets.end()) return found->second;
-        return shadowTargets.emplace(size, gpu::RenderTarget(size, size, 1, {1, gpu::TargetDepth::texture}))
-            .first->second;
+        auto found = shadowMaps.find(size);
+        if (found != shadowMaps.end()) return found->second;
+        return shadowMaps.emplace(size, ShadowMap(size)).first->second;
     }
 
-    // The environment's specular levels as one mip chain, uploaded once per map and generation.
+    // The environment's specular levels as one octahedral mip chain, made once per map and generation.
     void bindEnvironment(const EnvironmentMap& map)
     {
         auto& f = gl3d::functions();
-        if (environment != &map || !specular.isLive()) {
-            specular = gpu::GpuObject(gpu::GpuObjectType::texture);
+        if (environment == &map && specular.isLive()) {
             f.glBindTexture(GL_TEXTURE_2D, specular.name());
-            f.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            for (int level = 0; level < EnvironmentMap::specularLevels; ++level) {
-                const EnvironmentImage& image = map.specular(level);
-                f.glTexImage2D(GL_TEXTURE_2D, level, GL_RGB16F, image.width, image.height, 0, GL_RGB,
-                               GL_FLOAT, image.texels.data());
-            }
-            f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-            f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, EnvironmentMap::specularLevels - 1);
-            f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-            f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-            f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            environment = &map;
-        } else {
-            f.glBindTexture(GL_TEXTURE_2D, specular.name());
+            return;
         }
+        specular = gpu::GpuObject(gpu::GpuObjectType::texture);
+        f.glBindTexture(GL_TEXTURE_2D, specular.name());
+        f.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        std::vector<glm::vec3> texels;
+        for (int level = 0; level < EnvironmentMap::specularLevels; ++level) {
+            const int n = octahedralSize >> level;
+            texels.resize(std::size_t(n) * n);
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x) {
+                    glm::vec2 p((x + 0.5f) / n * 2 - 1, (y + 0.5f) / n * 2 - 1);
+                    texels[std::size_t(y) * n + x] = sampleEquirect(map.specular(level), fromOctahedral(p));
+                }
+            f.glTexImage2D(GL_TEXTURE_2D, level, GL_RGB16F, n, n, 0, GL_RGB, GL_FLOAT, texels.data());
+        }
+        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, EnvironmentMap::specularLevels - 1);
+        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        environment = &map;
+    }
+
+    gpu::Program* litProgram(bool shadow, bool environmentLight)
+    {
+        std::string source = "#version 330 core\n";
+        if (shadow) source += "#define SHADOW\n";
+        if (environmentLight) source += "#define ENVIRONMENT\n";
+        source += litFragmentBody;
+        std::string log;
+        return programs.program(litVertex, source, &log);
     }
 };
 
@@ -302,14 +437,19 @@ bool RenderOutput3D::isLost() const
 
 graphics::Bitmap Renderer3D::render(const Scene3D& scene, const RenderSettings3D& settings)
 {
-    return draw(scene, settings, false).readBack();
+    renderOnly(scene, settings);
+    return impl_->targetsFor(settings).result().readBack();
 }
 
 void Renderer3D::renderOnly(const Scene3D& scene, const RenderSettings3D& settings, bool waitForGpu)
 {
-    gpu::RenderTarget& target = draw(scene, settings, waitForGpu);
+    gpu::RenderTarget& drawn = draw(scene, settings, waitForGpu);
     auto start = std::chrono::steady_clock::now();
-    target.resolve();
+    Targets& targets = impl_->targetsFor(settings);
+    if (targets.output)
+        downsample(drawn, targets.output->framebuffer().name, settings.pixelSize);
+    else
+        drawn.resolve();
     if (waitForGpu) gl3d::functions().glFinish();
     stats_.resolveMs = since(start);
 }
@@ -318,27 +458,20 @@ void Renderer3D::render(const Scene3D& scene, const RenderSettings3D& settings, 
 {
     gpu::RenderTarget& drawn = draw(scene, settings, false);
     auto start = std::chrono::steady_clock::now();
+    const int size = settings.pixelSize;
     const std::uint64_t generation = gpu::GpuContext::shared().generation();
     scene::GpuTextureHandle& handle = *output.handle_;
-    if (!output.target_ || handle.generation() != generation ||
-        output.target_->pixelWidth() != drawn.pixelWidth()) {
+    if (!output.target_ || handle.generation() != generation || output.target_->pixelWidth() != size) {
         // The old image (of another size, or of a lost context) goes first, so GL may reuse its memory.
         handle.release();
         output.target_.reset();
-        output.target_.emplace(drawn.pixelWidth(), drawn.pixelHeight());
-        handle.attach(drawn.pixelWidth(), drawn.pixelHeight(), output.target_->colorTexture(), generation);
+        output.target_.emplace(size, size);
+        handle.attach(size, size, output.target_->colorTexture(), generation);
     } else {
         handle.markChanged();
     }
-    // The multisampled drawing resolves straight into the output's texture.
-    auto& f = gl3d::functions();
-    f.glBindFramebuffer(GL_READ_FRAMEBUFFER, drawn.framebuffer().name);
-    f.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, output.target_->framebuffer().name);
-    GLboolean scissor = f.glIsEnabled(GL_SCISSOR_TEST);
-    f.glDisable(GL_SCISSOR_TEST);
-    f.glBlitFramebuffer(0, 0, drawn.pixelWidth(), drawn.pixelHeight(), 0, 0, drawn.pixelWidth(),
-                        drawn.pixelHeight(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    if (scissor) f.glEnable(GL_SCISSOR_TEST);
+    // The drawing is resolved or filtered down straight into the output's texture.
+    downsample(drawn, output.target_->framebuffer().name, size);
     stats_.resolveMs = since(start);
 }
 
@@ -357,18 +490,20 @@ gpu::RenderTarget& Renderer3D::draw(const Scene3D& scene, const RenderSettings3D
     auto& f = gl3d::functions();
     stats_ = {};
 
-    std::vector<DrawItem> items;
+    const Camera3D& camera = scene.camera;
+    const glm::mat4 view = glm::lookAt(camera.position, camera.target, camera.up);
+    const glm::vec3 toCamera = glm::normalize(camera.position - camera.target);
+    std::vector<DrawItem>& items = impl.items;
+    items.clear();
     if (scene.root) collect(*scene.root, glm::mat4(1.0f), items);
-    Bounds3D bounds;
-    for (const DrawItem& item : items) {
+    for (DrawItem& item : items) {
         const Bounds3D& b = item.node->mesh->bounds();
-        for (int corner = 0; corner < 8; ++corner) {
-            glm::vec3 p{corner & 1 ? b.max.x : b.min.x, corner & 2 ? b.max.y : b.min.y,
-                        corner & 4 ? b.max.z : b.min.z};
-            bounds.add(glm::vec3(item.world * glm::vec4(p, 1)));
-        }
+        item.depth = glm::dot(glm::vec3(item.world * glm::vec4((b.min + b.max) * 0.5f, 1)), toCamera);
         stats_.triangles += item.node->mesh->triangleCount();
     }
+    // Nearest first, so the depth test rejects hidden fragments before they are shaded.
+    std::sort(items.begin(), items.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
 
     GLboolean blend = f.glIsEnabled(GL_BLEND), scissor = f.glIsEnabled(GL_SCISSOR_TEST),
               stencil = f.glIsEnabled(GL_STENCIL_TEST);
@@ -382,11 +517,15 @@ gpu::RenderTarget& Renderer3D::draw(const Scene3D& scene, const RenderSettings3D
 
     auto drawAll = [&](gpu::Program& program, bool materials) {
         int model = program.location("uModel"), normalMatrix = program.location("uNormalMatrix");
-        int base = program.location("uBaseColor"), metallic = program.location("uMetallic"),
-            roughness = program.location("uRoughness"), multiply = program.location("uMultiply");
+        int diffuse = program.location("uDiffuseColor"), f0 = program.location("uF0"),
+            alpha = program.location("uAlpha"), lod = program.location("uLod"),
+            multiply = program.location("uMultiply");
+        const Material3D* bound = nullptr;
         for (const DrawItem& item : items) {
             MeshBuffers& b = impl.buffers(*item.node->mesh);
             f.glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(item.world));
+            // A mirroring transform turns the winding round.
+            f.glFrontFace(glm::determinant(glm::mat3(item.world)) < 0 ? GL_CW : GL_CCW);
             if (materials) {
                 glm::mat3 n = glm::inverseTranspose(glm::mat3(item.world));
                 f.glUniformMatrix3fv(normalMatrix, 1, GL_FALSE, glm::value_ptr(n));
@@ -402,10 +541,18 @@ gpu::RenderTarget& Renderer3D::draw(const Scene3D& scene, const RenderSettings3D
                                                   list[run.materialSlot]
                                               ? *list[run.materialSlot]
                                               : fallback;
-                    f.glUniform3fv(base, 1, glm::value_ptr(m.baseColor));
-                    f.glUniform1f(metallic, m.metallic);
-                    f.glUniform1f(roughness, m.roughness);
-                    f.glUniform3fv(multiply, 1, glm::value_ptr(m.multiply));
+                    if (&m != bound) {
+                        const float roughness = std::clamp(m.roughness, 0.04f, 1.0f);
+                        const glm::vec3 diffuseColor = m.baseColor * (1 - m.metallic);
+                        const glm::vec3 reflectance = glm::mix(glm::vec3(0.04f), m.baseColor, m.metallic);
+                        const glm::vec3 tint = m.multiply * exposure;
+                        f.glUniform3fv(diffuse, 1, glm::value_ptr(diffuseColor));
+                        f.glUniform3fv(f0, 1, glm::value_ptr(reflectance));
+                        f.glUniform1f(alpha, roughness * roughness);
+                        f.glUniform1f(lod, roughness * (EnvironmentMap::specularLevels - 1));
+                        f.glUniform3fv(multiply, 1, glm::value_ptr(tint));
+                        bound = &m;
+                    }
                 }
                 f.glDrawElements(
                     GL_TRIANGLES, static_cast<GLsizei>(run.indexCount), GL_UNSIGNED_INT,
@@ -413,26 +560,45 @@ gpu::RenderTarget& Renderer3D::draw(const Scene3D& scene, const RenderSettings3D
             }
         }
         f.glBindVertexArray(0);
+        f.glFrontFace(GL_CCW);
     };
 
-    // Shadow pass: the key light's depth, its frustum fitted around the model.
+    // Shadow pass: the key light's depth in an orthographic box fitted around what is drawn.
     glm::mat4 lightViewProjection(1.0f);
-    bool shadows = settings.shadowMapSize > 0 && scene.key.castsShadow && !bounds.empty;
+    bool shadows = settings.shadowMapSize > 0 && scene.key.castsShadow && !items.empty();
     auto start = std::chrono::steady_clock::now();
-    gpu::RenderTarget* shadowMap = nullptr;
+    ShadowMap* shadowMap = nullptr;
     if (shadows) {
-        glm::vec3 center = (bounds.min + bounds.max) * 0.5f;
-        float radius = std::max(glm::length(bounds.max - bounds.min) * 0.5f, 1.0f);
-        radius = std::min(radius, scene.key.shadowScale);
-        glm::vec3 direction = glm::normalize(scene.key.position);
-        glm::vec3 up = std::abs(direction.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-        glm::mat4 view = glm::lookAt(center + direction * (radius + 10), center, up);
-        lightViewProjection = glm::ortho(-radius, radius, -radius, radius, 1.0f, 2 * radius + 20) * view;
-        shadowMap = &impl.shadowTarget(settings.shadowMapSize);
-        shadowMap->clear();
-        f.glBindFramebuffer(GL_FRAMEBUFFER, shadowMap->framebuffer().name);
-        f.glViewport(0, 0, settings.shadowMapSize, settings.shadowMapSize);
-        f.glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        const glm::vec3 direction = glm::normalize(scene.key.position);
+        const glm::vec3 up = std::abs(direction.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+        const glm::mat4 lightView = glm::lookAt(glm::vec3(0), -direction, up);
+        glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+        for (const DrawItem& item : items) {
+            const Bounds3D& b = item.node->mesh->bounds();
+            const glm::mat4 toLight = lightView * item.world;
+            for (int i = 0; i < 8; ++i) {
+                glm::vec3 p(toLight * glm::vec4(corner(b, i), 1));
+                lo = glm::min(lo, p);
+                hi = glm::max(hi, p);
+            }
+        }
+        // Never wider than the light's own reach; a sliver of margin keeps edges off the border.
+        const float margin = 0.5f;
+        lo = glm::max(lo - margin, glm::vec3(-scene.key.shadowScale, -scene.key.shadowScale, -1e6f));
+        hi = glm::min(hi + margin, glm::vec3(scene.key.shadowScale, scene.key.shadowScale, 1e6f));
+        // Looking down −z: near is −hi.z, far −lo.z.
+        lightViewProjection = glm::ortho(lo.x, hi.x, lo.y, hi.y, -hi.z, -lo.z) * lightView;
+        shadowMap = &impl.shadowMap(settings.shadowMapSize);
+        f.glBindFramebuffer(GL_FRAMEBUFFER, shadowMap->framebuffer.name());
+        f.glViewport(0, 0, shadowMap->size, shadowMap->size);
+        f.glClearDepthf(1);
+        f.glClear(GL_DEPTH_BUFFER_BIT);
+        // The offset keeps lit faces from shadowing themselves, whatever their winding.
+        f.glEnable(GL_POLYGON_OFFSET_FILL);
+        // Back faces cast: a lit face never meets its own depth.
+        f.glEnable(GL_CULL_FACE);
+        f.glCullFace(GL_FRONT);
+        f.glPolygonOffset(1.5f, 2.0f);
         gpu::Program* depth = impl.programs.program(depthVertex, depthFragment);
         if (depth) {
             f.glUseProgram(depth->name());
@@ -440,22 +606,28 @@ gpu::RenderTarget& Renderer3D::draw(const Scene3D& scene, const RenderSettings3D
                                  glm::value_ptr(lightViewProjection));
             drawAll(*depth, false);
         }
-        f.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        f.glDisable(GL_POLYGON_OFFSET_FILL);
+        f.glDisable(GL_CULL_FACE);
+        f.glCullFace(GL_BACK);
         if (waitForGpu) f.glFinish();
     }
     stats_.shadowMs = since(start);
 
     start = std::chrono::steady_clock::now();
-    gpu::RenderTarget& target = impl.target(settings.pixelSize, settings.samples);
-    stats_.samples = target.samples();
-    target.clear();
+    Targets& targets = impl.targetsFor(settings);
+    gpu::RenderTarget& target = *targets.draw;
+    stats_.samples = target.samples() * targets.factor * targets.factor;
+    const int drawSize = target.pixelWidth();
     f.glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer().name);
-    f.glViewport(0, 0, settings.pixelSize, settings.pixelSize);
-    std::string log;
-    gpu::Program* program = impl.programs.program(litVertex, litFragment, &log);
+    f.glViewport(0, 0, drawSize, drawSize);
+    f.glClearColor(0, 0, 0, 0);
+    f.glClearDepthf(1);
+    f.glClearStencil(0);
+    f.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // The rigs' meshes are closed and single-sided, as glTF's default material is.
+    f.glEnable(GL_CULL_FACE);
+    gpu::Program* program = impl.litProgram(shadowMap != nullptr, scene.environment != nullptr);
     if (program) {
-        const Camera3D& camera = scene.camera;
-        glm::mat4 view = glm::lookAt(camera.position, camera.target, camera.up);
         glm::mat4 projection =
             glm::ortho(-camera.scale, camera.scale, -camera.scale, camera.scale, camera.near, camera.far);
         glm::mat4 viewProjection = projection * view;
@@ -464,36 +636,30 @@ gpu::RenderTarget& Renderer3D::draw(const Scene3D& scene, const RenderSettings3D
         f.glUniformMatrix4fv(p.location("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
         f.glUniformMatrix4fv(p.location("uLightViewProjection"), 1, GL_FALSE,
                              glm::value_ptr(lightViewProjection));
-        glm::vec3 toCamera = camera.position - camera.target;
+        const glm::vec3 key = glm::normalize(scene.key.position), fill = glm::normalize(scene.fill.position);
         f.glUniform3fv(p.location("uView"), 1, glm::value_ptr(toCamera));
-        f.glUniform3fv(p.location("uKeyDirection"), 1, glm::value_ptr(scene.key.position));
-        f.glUniform3fv(p.location("uFillDirection"), 1, glm::value_ptr(scene.fill.position));
+        f.glUniform3fv(p.location("uKeyDirection"), 1, glm::value_ptr(key));
+        f.glUniform3fv(p.location("uFillDirection"), 1, glm::value_ptr(fill));
+        f.glUniform3fv(p.location("uKeyHalf"), 1, glm::value_ptr(glm::normalize(key + toCamera)));
+        f.glUniform3fv(p.location("uFillHalf"), 1, glm::value_ptr(glm::normalize(fill + toCamera)));
         f.glUniform1f(p.location("uKey"), scene.key.intensity);
         f.glUniform1f(p.location("uFill"), scene.fill.intensity);
         f.glUniform1f(p.location("uAmbient"), scene.ambient);
-        f.glUniform1f(p.location("uExposure"), exposure);
-        f.glUniform1i(p.location("uHasShadow"), shadowMap ? 1 : 0);
-        f.glUniform1f(p.location("uShadowAlpha"), scene.key.shadowAlpha);
-        f.glUniform1i(p.location("uShadow"), 1);
-        f.glUniform1i(p.location("uSpecular"), 0);
         if (shadowMap) {
-            f.glUniform2f(p.location("uShadowTexel"), 1.0f / settings.shadowMapSize,
-                          1.0f / settings.shadowMapSize);
-            f.glUniform1f(p.location("uShadowBias"), 0.004f);
+            f.glUniform1i(p.location("uShadow"), 1);
+            f.glUniform1f(p.location("uShadowAlpha"), scene.key.shadowAlpha);
             f.glActiveTexture(GL_TEXTURE1);
-            f.glBindTexture(GL_TEXTURE_2D, shadowMap->depthTexture());
+            f.glBindTexture(GL_TEXTURE_2D, shadowMap->depth.name());
         }
         f.glActiveTexture(GL_TEXTURE0);
         if (scene.environment) {
             impl.bindEnvironment(*scene.environment);
             glm::vec3 sh[9];
             for (int i = 0; i < 9; ++i)
-                sh[i] = scene.environment->irradianceSH()[i];
+                sh[i] = scene.environment->irradianceSH()[i] * shScale[i] * scene.environmentIntensity;
+            f.glUniform1i(p.location("uSpecular"), 0);
             f.glUniform3fv(p.location("uSH"), 9, glm::value_ptr(sh[0]));
             f.glUniform1f(p.location("uEnvironment"), scene.environmentIntensity);
-            f.glUniform1i(p.location("uHasEnvironment"), 1);
-        } else {
-            f.glUniform1i(p.location("uHasEnvironment"), 0);
         }
         drawAll(p, true);
         f.glActiveTexture(GL_TEXTURE1);
@@ -502,6 +668,7 @@ gpu::RenderTarget& Renderer3D::draw(const Scene3D& scene, const RenderSettings3D
         f.glBindTexture(GL_TEXTURE_2D, 0);
         f.glUseProgram(0);
     }
+    f.glDisable(GL_CULL_FACE);
     if (waitForGpu) f.glFinish();
     stats_.mainMs = since(start);
 

@@ -12,18 +12,25 @@
 
 namespace platform::render {
 
+// How edges are smoothed when more than one sample is asked for.
+enum class Smoothing3D {
+    supersample, // drawn larger without multisampling and filtered down: cheaper on a software rasteriser
+    multisample, // the driver's multisampling
+};
+
 // How one render is made.
 struct RenderSettings3D {
     int pixelSize = 192;   // square
     int samples = 1;       // 1, 2 or 4 asked for
     int shadowMapSize = 0; // 0: no shadows; else the key light's map size
+    Smoothing3D smoothing = Smoothing3D::supersample;
 
     friend bool operator==(const RenderSettings3D&, const RenderSettings3D&) = default;
 };
 
 // What the last render cost and got.
 struct RenderStats3D {
-    int samples = 1; // what the driver gave
+    int samples = 1; // per output pixel: what the driver gave, or the supersampling's factor squared
     std::size_t triangles = 0;
     double shadowMs = 0, mainMs = 0, resolveMs = 0; // CPU time issuing each part (wall with `finish`)
 };
@@ -71,7 +78,8 @@ public:
     graphics::Bitmap readBack(const RenderOutput3D& output);
     // Renders the scene and reads the image back. Throws gpu::GpuError when no context can be made.
     graphics::Bitmap render(const Scene3D& scene, const RenderSettings3D& settings);
-    // Renders without reading back (benchmarks); `waitForGpu` finishes the GPU's work in each part.
+    // Renders without reading back (benchmarks); `waitForGpu` finishes the GPU's work in each part,
+    // so the parts' times are the GPU's.
     void renderOnly(const Scene3D& scene, const RenderSettings3D& settings, bool waitForGpu = false);
 
     const RenderStats3D& lastStats() const { return stats_; }

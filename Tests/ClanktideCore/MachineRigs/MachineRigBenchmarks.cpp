@@ -7,19 +7,25 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <QGuiApplication>
 
-// One rig render per quality at the arena's and the garage's sizes (with the GPU's work waited
-// for, split into shadow pass, main pass and resolve), the game's whole path (a pose that renders,
-// then a 2-D frame that shows the sprite), a pose that does not render, and the costs paid once:
-// a model's load and the environment's filtering.
+// One rig render per quality at the arena's and the garage's sizes, smoothed by supersampling (the
+// pass's choice) and by the driver's multisampling side by side: median and 90th percentile with the
+// GPU's work waited for, split into shadow pass, main pass and resolve. Then the game's whole path
+// (a pose that renders, then a 2-D frame that shows the sprite), a pose that does not render, and
+// the costs paid once: a model's load and the environment's filtering.
 
 using namespace clanktide;
 using platform::render::Renderer3D;
 using platform::render::RenderSettings3D;
+using platform::render::Smoothing3D;
 
 namespace {
 
@@ -44,27 +50,54 @@ std::shared_ptr<ModelRig> compassAt(benchmark::State& state, GraphicsQuality qua
     return rig;
 }
 
-void renderAt(benchmark::State& state, GraphicsQuality quality, double units)
+double percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty()) return 0;
+    auto at = values.begin() + std::ptrdiff_t(fraction * double(values.size() - 1) + 0.5);
+    std::nth_element(values.begin(), at, values.end());
+    return *at;
+}
+
+// Each iteration is one render waited for once at its end (the time a frame pays); the split comes
+// from a second run that waits after each part, which adds the waits' own cost to the parts.
+void renderAt(benchmark::State& state, GraphicsQuality quality, double units, Smoothing3D smoothing)
 {
     auto rig = compassAt(state, quality, units);
     if (!rig) return;
     rig->pose(0.3, 0, 0, 0, 0, true);
     RenderSettings3D settings = ModelRig::settingsFor(quality, units);
+    settings.smoothing = smoothing;
     Renderer3D& renderer = Renderer3D::shared();
-    double shadow = 0, main = 0, resolve = 0;
     double heading = 0;
-    for (auto _ : state) {
+    auto turn = [&] {
         heading += 0.01;
         rig->model()->euler.y = float(heading);
-        renderer.renderOnly(rig->scene(), settings, true);
-        shadow += renderer.lastStats().shadowMs;
-        main += renderer.lastStats().mainMs;
-        resolve += renderer.lastStats().resolveMs;
+    };
+    std::vector<double> totals;
+    for (auto _ : state) {
+        turn();
+        auto start = std::chrono::steady_clock::now();
+        renderer.renderOnly(rig->scene(), settings);
+        platform::gpu::GpuContext::shared().finish();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        totals.push_back(seconds * 1e3);
     }
-    const double n = double(state.iterations());
-    state.counters["shadow_ms"] = shadow / n;
-    state.counters["main_ms"] = main / n;
-    state.counters["resolve_ms"] = resolve / n;
+    std::vector<double> shadow, main, resolve;
+    for (int i = 0; i < 60; ++i) {
+        turn();
+        renderer.renderOnly(rig->scene(), settings, true);
+        shadow.push_back(renderer.lastStats().shadowMs);
+        main.push_back(renderer.lastStats().mainMs);
+        resolve.push_back(renderer.lastStats().resolveMs);
+    }
+    state.counters["median_ms"] = percentile(totals, 0.5);
+    state.counters["p90_ms"] = percentile(totals, 0.9);
+    state.counters["p10_ms"] = percentile(totals, 0.1);
+    state.counters["shadow_ms"] = percentile(shadow, 0.5);
+    state.counters["main_ms"] = percentile(main, 0.5);
+    state.counters["resolve_ms"] = percentile(resolve, 0.5);
     state.counters["samples"] = renderer.lastStats().samples;
     state.counters["triangles"] = double(renderer.lastStats().triangles);
     state.counters["size"] = settings.pixelSize;
@@ -143,24 +176,35 @@ void EnvironmentFilter(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK_CAPTURE(renderAt, arena_performance, GraphicsQuality::performance, 1.5)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5);
-BENCHMARK_CAPTURE(renderAt, arena_balanced, GraphicsQuality::balanced, 1.5)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5);
-BENCHMARK_CAPTURE(renderAt, arena_high, GraphicsQuality::high, 1.5)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5);
-BENCHMARK_CAPTURE(renderAt, garage_performance, GraphicsQuality::performance, 3)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5);
-BENCHMARK_CAPTURE(renderAt, garage_balanced, GraphicsQuality::balanced, 3)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5);
-BENCHMARK_CAPTURE(renderAt, garage_high, GraphicsQuality::high, 3)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5);
+// Performance has one sample, so only one form; the others are measured in both.
+const bool rendersRegistered = [] {
+    struct Case {
+        const char* name;
+        GraphicsQuality quality;
+        double units;
+    };
+    const Case cases[] = {{"arena_performance", GraphicsQuality::performance, 1.5},
+                          {"arena_balanced", GraphicsQuality::balanced, 1.5},
+                          {"arena_high", GraphicsQuality::high, 1.5},
+                          {"garage_performance", GraphicsQuality::performance, 3},
+                          {"garage_balanced", GraphicsQuality::balanced, 3},
+                          {"garage_high", GraphicsQuality::high, 3}};
+    for (const Case& c : cases)
+        for (auto [form, smoothing] : {std::pair{"_supersampled", Smoothing3D::supersample},
+                                       std::pair{"_multisampled", Smoothing3D::multisample}}) {
+            const bool single = c.quality == GraphicsQuality::performance;
+            if (single && smoothing == Smoothing3D::multisample) continue;
+            const std::string name = std::string("renderAt/") + c.name + (single ? "" : form);
+            benchmark::RegisterBenchmark(
+                name.c_str(),
+                [c, smoothing](benchmark::State& state) { renderAt(state, c.quality, c.units, smoothing); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->MinTime(0.5);
+        }
+    return true;
+}();
+
 BENCHMARK_CAPTURE(poseAndDraw, arena_performance, GraphicsQuality::performance, 1.5)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 // The 3-D pass on small fixtures: a box standing on a plate under the rigs' camera and lights.
 
 using namespace platform::render;
@@ -92,10 +94,12 @@ TEST(Renderer3D, MultisamplingSmoothsEdges)
     Fixture f;
     f.plate->hidden = true;
     EXPECT_EQ(partial(Renderer3D::shared().render(f.scene, {96, 1, 0})), 0);
-    for (int samples : {2, 4}) {
-        EXPECT_GT(partial(Renderer3D::shared().render(f.scene, {96, samples, 0})), 10) << samples;
-        EXPECT_GE(Renderer3D::shared().lastStats().samples, samples);
-    }
+    for (Smoothing3D smoothing : {Smoothing3D::supersample, Smoothing3D::multisample})
+        for (int samples : {2, 4}) {
+            EXPECT_GT(partial(Renderer3D::shared().render(f.scene, {96, samples, 0, smoothing})), 10)
+                << samples;
+            EXPECT_GE(Renderer3D::shared().lastStats().samples, samples);
+        }
 }
 
 TEST(Renderer3D, HiddenNodesVanishAndMultiplyTints)
@@ -127,6 +131,21 @@ TEST(Renderer3D, TheBlocksShadowDarkensThePlateOnlyWithShadows)
         for (int x = 0; x < 128; ++x)
             darker += luminance(shadowed.at(x, y)) + 0.05 < luminance(lit.at(x, y));
     EXPECT_GT(darker, 50);
+}
+
+TEST(Renderer3D, AMirroredNodeLooksLikeItsOriginal)
+{
+    // The block is symmetric about x = 0, so mirroring it in x must change nothing: its faces keep
+    // their sides and their normals, with shadows too.
+    Fixture f;
+    const Bitmap plain = Renderer3D::shared().render(f.scene, {96, 1, 512});
+    f.block->scale = {-1, 1, 1};
+    const Bitmap mirrored = Renderer3D::shared().render(f.scene, {96, 1, 512});
+    int differing = 0;
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 96; ++x)
+            differing += std::abs(luminance(plain.at(x, y)) - luminance(mirrored.at(x, y))) > 0.02;
+    EXPECT_LT(differing, 5);
 }
 
 TEST(Renderer3D, ClonesAddNoMeshBuffers)
