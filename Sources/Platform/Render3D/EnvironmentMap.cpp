@@ -211,9 +211,10 @@ std::shared_ptr<const EnvironmentMap> EnvironmentMap::fromImage(const Environmen
         throw EnvironmentError("bad size " + std::to_string(image.width) + " × " +
                                std::to_string(image.height));
     for (const glm::vec3& t : image.texels)
-        if (!std::isfinite(t.x) || !std::isfinite(t.y) || !std::isfinite(t.z) || t.x < 0 || t.y < 0 ||
-            t.z < 0)
-            throw EnvironmentError("a texel is negative or not finite");
+        if (!(t.x >= 0 && t.x <= maxRadiance && t.y >= 0 && t.y <= maxRadiance && t.z >= 0 &&
+              t.z <= maxRadiance))
+            throw EnvironmentError("a texel is negative, not finite or brighter than " +
+                                   std::to_string(int(maxRadiance)));
 
     auto map = std::shared_ptr<EnvironmentMap>(new EnvironmentMap);
     std::vector<EnvironmentImage> pyramid{shrink(image, specularWidth, specularHeight)};

@@ -36,6 +36,8 @@ public:
     static constexpr int specularLevels = 5; // roughness 0, ¼, ½, ¾, 1; each half the size of the last
     static constexpr int maxWidth = 8192;
     static constexpr int maxHeight = 4096;
+    // The brightest texel the filters and the half-float maps hold; a studio lamp is a few tens.
+    static constexpr float maxRadiance = 65504;
 
     // Reads a Radiance .hdr file; throws EnvironmentError naming the file and the reason.
     static std::shared_ptr<const EnvironmentMap> load(const std::string& path);

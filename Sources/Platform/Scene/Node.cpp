@@ -91,7 +91,8 @@ NodePtr Node::copy() const
 {
     NodePtr out = copySelf();
     // A kind that adds state without copying it would lose it silently.
-    if (typeid(*out) != typeid(*this))
+    const Node& made = *out;
+    if (typeid(made) != typeid(*this))
         throw TreeError("cannot copy " + describe(*this) + ": its kind does not say how to copy itself");
     out->children_.reserve(children_.size());
     for (const NodePtr& child : children_)

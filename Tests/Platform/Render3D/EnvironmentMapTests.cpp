@@ -78,6 +78,10 @@ TEST(EnvironmentMap, RefusesBadImages)
     EnvironmentImage infinite = sky([](glm::vec3) { return glm::vec3(1); }, 8, 4);
     infinite.texels[2].r = INFINITY;
     EXPECT_THROW(EnvironmentMap::fromImage(infinite), EnvironmentError);
+    // Finite, but the filters' sums of it overflow.
+    EnvironmentImage blinding = sky([](glm::vec3) { return glm::vec3(1); }, 8, 4);
+    blinding.texels[3].b = 1e38f;
+    EXPECT_THROW(EnvironmentMap::fromImage(blinding), EnvironmentError);
 
     const std::string tooLarge = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 5000 +X 9000\n";
     const std::string garbage = "not an image at all";
