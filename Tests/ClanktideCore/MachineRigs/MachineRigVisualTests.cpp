@@ -1,11 +1,15 @@
+#include "ClanktideCore/Machines/BotNode.hpp"
 #include "ClanktideCore/Machines/ModelRig.hpp"
 #include "ClanktideCore/Model/Catalog/BotDriveGeometry.hpp"
 #include "ClanktideCore/Model/Combat/BotMaterial.hpp"
 #include "FactoryAtlas/AtlasPainter.hpp"
 #include "Platform/Graphics/ImageFile.hpp"
+#include "Platform/Render/Renderer.hpp"
+#include "Platform/Scene/Scene.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -14,6 +18,7 @@
 // the machine's own 2-D footprint.
 
 using namespace clanktide;
+using platform::geometry::Rect;
 using platform::graphics::Bitmap;
 
 namespace {
@@ -88,16 +93,18 @@ platform::graphics::Color armorTone(BotKind kind)
 
 double luminance(platform::graphics::Color c) { return 0.2126 * c.red + 0.7152 * c.green + 0.0722 * c.blue; }
 
-// The brightness of the machine's own armour paint: pixels that go dark when the paint of that
-// tone is multiplied by black (the generic panels are painted in another tone).
-Thirds paintBrightness(ModelRig& rig, BotKind kind, const Bitmap& image)
+glm::vec3 linear(platform::graphics::Color c)
 {
-    const platform::graphics::Color tone = armorTone(kind);
-    const glm::vec3 own(platform::render::linearFromSrgb(tone.red),
-                        platform::render::linearFromSrgb(tone.green),
-                        platform::render::linearFromSrgb(tone.blue));
+    return {platform::render::linearFromSrgb(c.red), platform::render::linearFromSrgb(c.green),
+            platform::render::linearFromSrgb(c.blue)};
+}
+
+// The brightness of the paint of one tone: pixels that go dark when that paint is multiplied by
+// black (a machine's own armour and its generic panels are painted in two tones).
+Thirds paintBrightness(ModelRig& rig, platform::graphics::Color tone, const Bitmap& image)
+{
     for (const auto& m : rig.paint())
-        if (glm::length(m->baseColor - own) < 1e-3f) m->multiply = glm::vec3(0);
+        if (glm::length(m->baseColor - linear(tone)) < 1e-3f) m->multiply = glm::vec3(0);
     rig.damage({"no-such-component"}, 1); // a change of state: the next pose renders
     rig.pose(rig.model()->euler.y, 0, 0, 0, 0, true);
     const Bitmap dark = platform::render::Renderer3D::shared().readBack(rig.output());
@@ -142,6 +149,48 @@ Bitmap render(ModelRig& rig, double heading, double phase = 0, double cycle = 0)
     return platform::render::Renderer3D::shared().readBack(rig.output());
 }
 
+// The box of a bitmap's pixels with at least `alpha`, in points about its centre: `width` × `height`
+// points across the whole bitmap (y up, row 0 at the bottom).
+Rect opaqueBox(const Bitmap& image, int alpha, double width, double height)
+{
+    int x0 = image.width(), y0 = image.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.at(x, y).a >= alpha)
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    if (x1 < 0) return {};
+    const double sx = width / image.width(), sy = height / image.height();
+    return {x0 * sx - width / 2, y0 * sy - height / 2, (x1 - x0 + 1) * sx, (y1 - y0 + 1) * sy};
+}
+
+// The 2-D drawing's opaque box at heading 0, points about the machine's centre.
+Rect drawingBox(platform::render::Renderer& renderer, BotKind kind, double units)
+{
+    constexpr double cell = 200, scale = 2;
+    MachineRig::setRigsEnabled(false);
+    auto node = BotNode::make(kind, units, true);
+    MachineRig::setRigsEnabled(true);
+    auto scene = platform::scene::Scene::make({cell, cell});
+    scene->setBackgroundColor(platform::graphics::Color::clear());
+    node->setPosition({cell / 2, cell / 2});
+    node->resetVisualMotion();
+    node->advance(0);
+    scene->addChild(node);
+    return opaqueBox(renderer.snapshot(*scene, int(cell * scale), int(cell * scale), scale), 230, cell, cell);
+}
+
+// How high the model reaches above the ground, model units.
+double modelHeight(const ModelRig& rig)
+{
+    double top = 0;
+    std::as_const(*rig.model()).forEachDescendant([&](const platform::render::Node3D& n) {
+        if (!n.mesh) return;
+        for (const auto& v : n.mesh->vertices())
+            top = std::max(top, double(n.convertToScene(v.position).y));
+    });
+    return top;
+}
+
 class MachineRigVisual : public testing::Test {
 protected:
     void SetUp() override { std::filesystem::create_directories(outputFolder); }
@@ -153,10 +202,12 @@ protected:
 TEST_F(MachineRigVisual, EveryMachineMatchesItsFootprint)
 {
     useQuality(GraphicsQuality::balanced);
+    platform::render::Renderer renderer;
+    constexpr double units = 1.5;
     for (BotKind kind : BotKind::allCases()) {
         const std::string id(kind.rawValue());
         SCOPED_TRACE(id);
-        auto rig = ModelRig::make(kind, 1.5);
+        auto rig = ModelRig::make(kind, units);
         ASSERT_NE(rig, nullptr);
         const Bitmap front = render(*rig, 0);
         platform::graphics::writePng(front, (outputFolder / (id + ".png")).string());
@@ -167,8 +218,17 @@ TEST_F(MachineRigVisual, EveryMachineMatchesItsFootprint)
         render(*rig, 0);
         EXPECT_EQ(front.at(0, 0).a, 0) << "the background stays transparent";
 
+        // Nothing stands beyond the drawing but what the camera's tilt lifts up the screen.
+        const Rect drawn = drawingBox(renderer, kind, units);
+        const Rect shown = opaqueBox(front, 128, 156 * units, 156 * units * std::hypot(170.0, 120.0) / 170);
+        const double lifted = modelHeight(*rig) * 120 / 170 * units, margin = 4;
+        EXPECT_GE(shown.minX(), drawn.minX() - margin);
+        EXPECT_LE(shown.maxX(), drawn.maxX() + margin);
+        EXPECT_GE(shown.minY(), drawn.minY() - margin);
+        EXPECT_LE(shown.maxY(), drawn.maxY() + lifted + margin);
+
         // The paint reads about as bright as the drawing's armour of the same machine.
-        const Thirds light = paintBrightness(*rig, kind, front);
+        const Thirds light = paintBrightness(*rig, armorTone(kind), front);
         const double target = luminance(armorTone(kind));
         std::printf("%-10s paint %.3f drawing %.3f thirds %.3f %.3f\n", id.c_str(), light.mean, target,
                     light.left, light.right);
@@ -179,6 +239,22 @@ TEST_F(MachineRigVisual, EveryMachineMatchesItsFootprint)
                                  (outputFolder / "compass-high.png").string());
     platform::graphics::writePng(render(*ModelRig::make(BotKind::sawbridge, 3), 0.4),
                                  (outputFolder / "sawbridge-garage.png").string());
+}
+
+// Flat tops read alike from left to right: for an upward face the fill light's pull to the right
+// nearly balances the key's to the left. A round hull's walls turn to the key on the left and away
+// from both lights on the right, so there the key shows, whichever way the machine faces.
+TEST_F(MachineRigVisual, TheKeyLightsTheLeftOfARoundHull)
+{
+    useQuality(GraphicsQuality::balanced);
+    auto rig = ModelRig::make(BotKind::brasscap, 1.5);
+    const platform::graphics::Color shell = factoryatlas::baseColor(factoryatlas::Sheet::armor, 15);
+    for (double heading : {0.0, pi / 2, pi}) {
+        SCOPED_TRACE(heading);
+        const Bitmap image = render(*rig, heading);
+        const Thirds light = paintBrightness(*rig, shell, image);
+        EXPECT_GT(light.left, light.right + 0.015);
+    }
 }
 
 TEST_F(MachineRigVisual, DetachingAWheelClearsOnlyThatWheel)
