@@ -167,10 +167,11 @@ public:
     {
         model_.nodes.push_back({});
         // The machine's own armour tone, as its atlas cell paints it, and the generic panels' tone.
-        look("paint", "paint", factoryatlas::baseColor(Sheet::armor, int(kind.index())), 0.3f, 0.42f);
-        look("paint-panel", "paint", factoryatlas::baseColor(Sheet::armor, 15), 0.3f, 0.42f);
+        look("paint", "paint", factoryatlas::baseColor(Sheet::armor, int(kind.index())), 0.15f, 0.45f);
+        look("paint-panel", "paint", factoryatlas::baseColor(Sheet::armor, 15), 0.15f, 0.45f);
         look("seam", "seam", Color::grey(0.06), 0.2f, 0.8f);
-        look("bolt", "bolt", Palette::brush(), 0.9f, 0.3f);
+        // Bolt heads darker than light paint and lighter than dark paint, so they read on both.
+        look("bolt", "bolt", Palette::steel().blended(0.5, Palette::barDark()), 0.7f, 0.35f);
         look("skirt", "skirt", Color::rgb(0.22, 0.23, 0.25), 0.5f, 0.6f);
         look("rubber", "rubber", Palette::tire().blended(0.35, Palette::tireArc()), 0.0f, 0.85f);
         look("hub", "hub", Palette::steel().blended(0.25, Palette::brush()), 0.85f, 0.35f);
@@ -308,7 +309,9 @@ private:
             return;
         }
         constexpr float seam = 0.45f, depth = 0.8f;
-        extrude(surface(n, "seam"), shape, s.bottom, s.top - depth, 0, groundFrame(), false);
+        // The plate's walls in its own paint; its floor, dark, shows only in the seams.
+        extrude(surface(n, key), shape, s.bottom, s.top - depth, 0, groundFrame(), false,
+                &surface(n, "seam"));
 
         std::vector<std::pair<glm::vec2, glm::vec2>> cells, strips;
         if (isRound(shape)) {
@@ -346,7 +349,7 @@ private:
         }
         for (const auto& [lo, hi] : strips) {
             const float x = (lo.x + hi.x) / 2, length = hi.y - lo.y - 7;
-            const int count = std::max(2, int(length / 9) + 1);
+            const int count = std::max(2, int(length / 7.5f) + 1);
             const std::vector<glm::vec2> within = inset(shape, 2.4f);
             for (int k = 0; k < count; ++k) {
                 const glm::vec2 at{x, lo.y + 3.5f + length * float(k) / float(count - 1)};
@@ -472,7 +475,13 @@ private:
             const float radius = size.y / 2;
             const glm::vec3 axle(c.x, std::max(radius + 0.8f, top - radius), -c.y);
             const int n = node(disc ? "BladeDisc" : "BladeBeater", primaryNode_, axle);
-            const std::string weapon = partMaterial(blueprint.weaponParts().front(), false);
+            // The disc or beater in its own metal; its inserts are the cutting edges.
+            std::string weapon = "cutting-edge";
+            for (const BotPartSpec& part : blueprint.parts())
+                if (part.role == BotPartRole::weapon && part.material != BotPartMaterial::cuttingEdge) {
+                    weapon = partMaterial(part, false);
+                    break;
+                }
             if (disc) {
                 discAboutX(n, weapon, axle, radius - 1.0f, size.x, 24);
                 for (float side : {-1.0f, 1.0f})
@@ -495,14 +504,23 @@ private:
             }
         }
 
-        // Covered wheels stay under the shell, as the drawing hides them.
+        // Wheels the drawing lays under the armour (covered ones, and those whose axle lies under a
+        // plate) stay under it: the whole stack stands over them.
         float armorTop = 1e9f, lift = 0;
+        std::vector<std::vector<glm::vec2>> plates;
         for (const BotPartSpec& part : blueprint.parts())
-            if (part.role == BotPartRole::armor)
+            if (part.role == BotPartRole::armor) {
                 armorTop = std::min(armorTop, slabFor(part.role, part.zPosition).top);
-        for (const auto& wheel : blueprint.wheels())
-            if (wheel.style == clanktide::BotWheelStyle::covered)
-                lift = std::max(lift, float(wheel.size.height) + 1.5f - armorTop);
+                for (const Polygon& p : part.polygonsAt(0))
+                    plates.push_back(inset(counterClockwise(outline(p)), -0.5f));
+            }
+        for (const auto& wheel : blueprint.wheels()) {
+            const glm::vec2 c(float(wheel.center.x), float(wheel.center.y));
+            const bool under =
+                wheel.style == clanktide::BotWheelStyle::covered ||
+                std::any_of(plates.begin(), plates.end(), [&](auto& p) { return contains(p, c); });
+            if (under) lift = std::max(lift, float(wheel.size.height) + 1.2f - armorTop);
+        }
 
         for (const BotPartSpec& part : blueprint.parts()) {
             const BotPartMotion::Kind motion = part.motion.kind();

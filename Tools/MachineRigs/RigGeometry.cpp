@@ -154,7 +154,7 @@ bool isRound(const std::vector<glm::vec2>& outline)
 }
 
 void extrude(Surface& into, const std::vector<glm::vec2>& rawOutline, float w0, float w1, float bevel,
-             const Frame& frame, bool nearCap)
+             const Frame& frame, bool nearCap, Surface* farCapInto)
 {
     std::vector<glm::vec2> outline = counterClockwise(rawOutline);
     if (outline.size() < 3 || w1 <= w0) return;
@@ -216,7 +216,8 @@ void extrude(Surface& into, const std::vector<glm::vec2>& rawOutline, float w0, 
     std::vector<std::uint32_t> caps = triangulate(outline);
     glm::vec3 up = glm::normalize(frame.axisW);
     for (std::size_t k = 0; k < caps.size(); k += 3) {
-        into.triangle(P(top[caps[k]], w1), P(top[caps[k + 1]], w1), P(top[caps[k + 2]], w1), up);
+        (farCapInto ? *farCapInto : into)
+            .triangle(P(top[caps[k]], w1), P(top[caps[k + 1]], w1), P(top[caps[k + 2]], w1), up);
         if (nearCap)
             into.triangle(P(outline[caps[k]], w0), P(outline[caps[k + 2]], w0), P(outline[caps[k + 1]], w0),
                           -up);

@@ -43,8 +43,9 @@ struct Frame {
 
 // A prism of the outline between w0 and w1, its far edge chamfered by `bevel`; round outlines get
 // smooth sides.
+// The far cap goes into `farCapInto` when given (a plate's floor in another material than its walls).
 void extrude(Surface& into, const std::vector<glm::vec2>& outline, float w0, float w1, float bevel,
-             const Frame& frame, bool nearCap = true);
+             const Frame& frame, bool nearCap = true, Surface* farCapInto = nullptr);
 
 // The ground frame: outline (x, y) in the machine's drawing frame, w the height; 3-D (x, w, −y).
 Frame groundFrame();

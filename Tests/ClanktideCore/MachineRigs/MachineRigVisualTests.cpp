@@ -13,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <vector>
 
 // Every machine's rig rendered as the arena shows it, written to PNG for a look, and checked against
 // the machine's own 2-D footprint.
@@ -81,8 +82,9 @@ double footprintCoverage(const Bitmap& image, BotKind kind, double heading)
 
 double luminance(platform::graphics::Pixel p) { return (0.2126 * p.r + 0.7152 * p.g + 0.0722 * p.b) / 255; }
 
+// Mean brightness of the left and right thirds, and the median over all (the walls' shade aside).
 struct Thirds {
-    double left = 0, right = 0, mean = 0;
+    double left = 0, right = 0, median = 0;
 };
 
 // The tone of the machine's own armour in its drawing (its atlas cell), sRGB.
@@ -119,8 +121,9 @@ Thirds paintBrightness(ModelRig& rig, platform::graphics::Color tone, const Bitm
         for (int x = 0; x < image.width(); ++x)
             if (isPaint(x, y)) lo = std::min(lo, x), hi = std::max(hi, x);
     const double third = (hi - lo + 1) / 3.0;
-    double sums[3] = {}, all = 0;
-    int counts[3] = {}, n = 0;
+    double sums[3] = {};
+    int counts[3] = {};
+    std::vector<double> all;
     for (int y = 0; y < image.height(); ++y)
         for (int x = lo; x <= hi; ++x) {
             if (!isPaint(x, y)) continue;
@@ -128,10 +131,11 @@ Thirds paintBrightness(ModelRig& rig, platform::graphics::Color tone, const Bitm
             const int part = std::min(2, int((x - lo) / third));
             sums[part] += l;
             ++counts[part];
-            all += l;
-            ++n;
+            all.push_back(l);
         }
-    return {sums[0] / std::max(counts[0], 1), sums[2] / std::max(counts[2], 1), all / std::max(n, 1)};
+    if (all.empty()) return {};
+    std::nth_element(all.begin(), all.begin() + long(all.size() / 2), all.end());
+    return {sums[0] / std::max(counts[0], 1), sums[2] / std::max(counts[2], 1), all[all.size() / 2]};
 }
 
 int differingPixels(const Bitmap& a, const Bitmap& b)
@@ -230,9 +234,8 @@ TEST_F(MachineRigVisual, EveryMachineMatchesItsFootprint)
         // The paint reads about as bright as the drawing's armour of the same machine.
         const Thirds light = paintBrightness(*rig, armorTone(kind), front);
         const double target = luminance(armorTone(kind));
-        std::printf("%-10s paint %.3f drawing %.3f thirds %.3f %.3f\n", id.c_str(), light.mean, target,
-                    light.left, light.right);
-        EXPECT_NEAR(light.mean, target, 0.12);
+        std::printf("%-10s paint %.3f drawing %.3f\n", id.c_str(), light.median, target);
+        EXPECT_NEAR(light.median, target, 0.12);
     }
     useQuality(GraphicsQuality::high);
     platform::graphics::writePng(render(*ModelRig::make(BotKind::compass, 1.5), 0.4),
