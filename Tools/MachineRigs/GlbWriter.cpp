@@ -83,7 +83,7 @@ std::vector<std::uint8_t> encodeGlb(const RigModel& model)
         for (const auto& [materialKey, built] : node.surfaces) {
             if (built.indices.empty()) continue;
             Surface local;
-            local.append(built, toLocal, true);
+            local.append(built, toLocal);
             glm::vec3 lo = local.positions[0], hi = local.positions[0];
             for (glm::vec3 p : local.positions) {
                 lo = glm::min(lo, p);

@@ -337,8 +337,9 @@ private:
             if (panel.size() < 3) continue;
             const Extent pe = extentOf(panel);
             if (pe.size().x < 2 * seam + 1 || pe.size().y < 2 * seam + 1) continue;
-            extrude(surface(n, key), inset(panel, seam), s.top - depth - 1.6f, s.top, s.bevel, groundFrame(),
-                    false);
+            const std::vector<glm::vec2> face = inset(panel, seam);
+            if (!insetHolds(panel, face)) continue; // a sliver: the floor shows there
+            extrude(surface(n, key), face, s.top - depth - 1.6f, s.top, s.bevel, groundFrame(), false);
         }
         if (isRound(shape)) {
             const float r = std::min(size.x, size.y) / 2 - 3.2f;

@@ -28,7 +28,7 @@ void Surface::quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3
     indices.insert(indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
 }
 
-void Surface::append(const Surface& other, const glm::mat4& transform, bool keepTurn)
+void Surface::append(const Surface& other, const glm::mat4& transform)
 {
     auto first = static_cast<std::uint32_t>(positions.size());
     glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(transform));
@@ -36,7 +36,7 @@ void Surface::append(const Surface& other, const glm::mat4& transform, bool keep
         positions.push_back(glm::vec3(transform * glm::vec4(other.positions[i], 1)));
         normals.push_back(glm::normalize(normalMatrix * other.normals[i]));
     }
-    bool mirrored = !keepTurn && glm::determinant(glm::mat3(transform)) < 0;
+    bool mirrored = glm::determinant(glm::mat3(transform)) < 0;
     for (std::size_t i = 0; i < other.indices.size(); i += 3) {
         std::uint32_t a = other.indices[i], b = other.indices[i + 1], c = other.indices[i + 2];
         if (mirrored) std::swap(b, c);
@@ -137,6 +137,17 @@ std::vector<glm::vec2> inset(const std::vector<glm::vec2>& p, float distance)
     return out;
 }
 
+bool insetHolds(const std::vector<glm::vec2>& outline, const std::vector<glm::vec2>& moved)
+{
+    if (moved.size() != outline.size()) return false;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const std::size_t j = (i + 1) % outline.size();
+        const glm::vec2 e = outline[j] - outline[i], f = moved[j] - moved[i];
+        if (glm::dot(e, f) <= 0.05f * glm::dot(e, e)) return false;
+    }
+    return true;
+}
+
 bool isRound(const std::vector<glm::vec2>& outline)
 {
     if (outline.size() < 12) return false;
@@ -167,7 +178,11 @@ void extrude(Surface& into, const std::vector<glm::vec2>& rawOutline, float w0, 
         hi = glm::max(hi, p);
     }
     bevel = std::min(bevel, std::min(hi.x - lo.x, hi.y - lo.y) * 0.2f);
-    const std::vector<glm::vec2> top = bevel > 0.05f ? inset(outline, bevel) : outline;
+    std::vector<glm::vec2> top = outline;
+    if (bevel > 0.05f) {
+        top = inset(outline, bevel);
+        if (!insetHolds(outline, top)) top = outline, bevel = 0;
+    }
     const float wSide = bevel > 0.05f ? w1 - bevel : w1;
     const std::size_t n = outline.size();
     auto P = [&](glm::vec2 q, float w) { return frame.point(q.x, q.y, w); };
@@ -310,10 +325,16 @@ void decal(Surface& into, const std::vector<glm::vec2>& rawOutline, float w, con
     if (outline.size() < 3) return;
     const glm::vec3 axis = glm::normalize(frame.axisW);
     const std::vector<std::uint32_t> caps = triangulate(outline);
-    for (std::size_t k = 0; k < caps.size(); k += 3)
-        into.triangle(frame.point(outline[caps[k]].x, outline[caps[k]].y, w),
-                      frame.point(outline[caps[k + 1]].x, outline[caps[k + 1]].y, w),
-                      frame.point(outline[caps[k + 2]].x, outline[caps[k + 2]].y, w), axis);
+    for (std::size_t k = 0; k < caps.size(); k += 3) {
+        const glm::vec3 a = frame.point(outline[caps[k]].x, outline[caps[k]].y, w),
+                        b = frame.point(outline[caps[k + 1]].x, outline[caps[k + 1]].y, w),
+                        c = frame.point(outline[caps[k + 2]].x, outline[caps[k + 2]].y, w);
+        // Back faces are not drawn: the face turns towards the side it faces.
+        if (glm::dot(glm::cross(b - a, c - a), axis) < 0)
+            into.triangle(a, c, b, axis);
+        else
+            into.triangle(a, b, c, axis);
+    }
 }
 
 } // namespace machinerigs

@@ -19,9 +19,9 @@ struct Surface {
     void triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 normal);
     void quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d,
               glm::vec3 normal); // a b c d counter-clockwise
-    // Another surface moved by `transform`. A mirroring transform keeps the triangles' turn only when
-    // `keepTurn` is set: a node's mirrored frame mirrors them back when they are drawn.
-    void append(const Surface& other, const glm::mat4& transform, bool keepTurn = false);
+    // Another surface moved by `transform`; a mirroring transform turns the triangles round so they
+    // keep facing out.
+    void append(const Surface& other, const glm::mat4& transform);
     std::size_t triangleCount() const { return indices.size() / 3; }
 };
 
@@ -31,6 +31,9 @@ std::vector<glm::vec2> counterClockwise(std::vector<glm::vec2> outline);
 std::vector<std::uint32_t> triangulate(const std::vector<glm::vec2>& outline);
 // The outline moved inwards by `distance` along each corner's bisector.
 std::vector<glm::vec2> inset(const std::vector<glm::vec2>& outline, float distance);
+// Whether an inset copy keeps every edge of the outline pointing the same way (a thin or sharp
+// outline moved in too far turns inside out).
+bool insetHolds(const std::vector<glm::vec2>& outline, const std::vector<glm::vec2>& moved);
 // Whether an outline is round enough to be shaded as a smooth cylinder.
 bool isRound(const std::vector<glm::vec2>& outline);
 

@@ -8,6 +8,7 @@
 #include "Platform/Render3D/EnvironmentMap.hpp"
 #include "Platform/Render3D/GltfLoader.hpp"
 
+#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -114,6 +115,31 @@ TEST(MachineRigs, EveryMachinesRigKeepsTheNamingContract)
         });
         EXPECT_LT(reach, 70.0f);
         EXPECT_LE(triangles, 3000u);
+    }
+}
+
+// Back faces are not drawn, so every triangle must turn its front the way its normals point, in its
+// node's own frame (a mirrored node's frame turns the winding round, and the renderer with it).
+TEST(MachineRigs, EveryFaceTurnsItsFrontOutwards)
+{
+    for (BotKind kind : BotKind::allCases()) {
+        SCOPED_TRACE(std::string(kind.rawValue()));
+        const auto model = load(kind);
+        int wrong = 0, faces = 0;
+        std::as_const(*model.root).forEachDescendant([&](const Node3D& n) {
+            if (!n.mesh) return;
+            const auto& v = n.mesh->vertices();
+            const auto& index = n.mesh->indices();
+            for (std::size_t k = 0; k + 2 < index.size(); k += 3) {
+                const auto &a = v[index[k]], &b = v[index[k + 1]], &c = v[index[k + 2]];
+                const glm::vec3 turn = glm::cross(b.position - a.position, c.position - a.position);
+                if (glm::length(turn) < 1e-6f) continue;
+                ++faces;
+                wrong += glm::dot(turn, a.normal + b.normal + c.normal) <= 0;
+            }
+        });
+        EXPECT_GT(faces, 0);
+        EXPECT_EQ(wrong, 0);
     }
 }
 
