@@ -12,8 +12,10 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <compare>
 #include <limits>
 #include <map>
 #include <optional>
@@ -43,82 +45,58 @@ void main() {
 }
 )";
 
-// Compiled with SHADOW and ENVIRONMENT defined or not, so a render pays only for what it uses.
-constexpr const char* litFragmentBody = R"(
-in vec3 vNormal;
-in vec3 vLight;
+// The lighting both programs share. The camera and the lights stand still in a rig's scene, so
+// whatever depends on nothing but the normal and the material can be worked out ahead.
+constexpr const char* lightingCommon = R"(
 uniform vec3 uDiffuseColor;
 uniform vec3 uF0;
 uniform float uAlpha;
-uniform float uLod;
-uniform vec3 uMultiply; // with the exposure
-uniform vec3 uView;     // normalised, towards the camera
-uniform vec3 uKeyDirection;
-uniform vec3 uFillDirection;
-uniform vec3 uKeyHalf; // normalize(key + view): the view is the same for every fragment
-uniform vec3 uFillHalf;
-uniform float uKey;
-uniform float uFill;
-uniform float uAmbient;
-#ifdef ENVIRONMENT
-uniform vec3 uSH[9]; // with the environment's intensity
-uniform float uEnvironment;
-uniform sampler2D uSpecular;
-#endif
-#ifdef SHADOW
-uniform sampler2DShadow uShadow;
-uniform float uShadowAlpha;
-#endif
-out vec4 fragColor;
+uniform float uRoughness;
+uniform vec3 uView; // normalised, towards the camera
 const float PI = 3.14159265;
 
-// GGX distribution times the Smith visibility, over π folded in below.
-float specularTerm(float nh, float nv, float nl, float a) {
-    float a2 = a * a;
-    float d = nh * nh * (a2 - 1.0) + 1.0;
-    float k = a * 0.5;
-    return a2 / (d * d) * 0.25 / ((nv * (1.0 - k) + k) * (nl * (1.0 - k) + k));
-}
-vec3 schlick(vec3 f0, float vh) {
-    float m = 1.0 - vh;
-    float m2 = m * m;
-    return f0 + (1.0 - f0) * (m2 * m2 * m);
-}
-
-// Intensity 1 lights a white matte surface facing the light to 1.
-vec3 direct(vec3 n, float nv, vec3 l, vec3 h) {
-    float nl = dot(n, l);
-    if (nl <= 0.0) return vec3(0.0);
-    float nh = max(dot(n, h), 0.0), vh = max(dot(uView, h), 0.0);
-    vec3 f = schlick(uF0, vh);
-    return ((1.0 - f) * uDiffuseColor + f * specularTerm(nh, nv, nl, uAlpha)) * nl;
-}
-
-#ifdef ENVIRONMENT
-vec3 irradiance(vec3 n) {
-    return max(uSH[0]
-        + uSH[1] * n.y + uSH[2] * n.z + uSH[3] * n.x
-        + uSH[4] * (n.x * n.y) + uSH[5] * (n.y * n.z)
-        + uSH[6] * (3.0 * n.z * n.z - 1.0) + uSH[7] * (n.x * n.z)
-        + uSH[8] * (n.x * n.x - n.y * n.y), vec3(0.0));
-}
-
-// An analytic fit of the split-sum environment BRDF.
-vec2 environmentBrdf(float roughness, float nv) {
-    const vec4 c0 = vec4(-1.0, -0.0275, -0.572, 0.022);
-    const vec4 c1 = vec4(1.0, 0.0425, 1.04, -0.04);
-    vec4 r = roughness * c0 + c1;
-    float a004 = min(r.x * r.x, exp2(-9.28 * nv)) * r.x + r.y;
-    return vec2(-1.04, 1.04) * a004 + r.zw;
-}
-
-// The specular levels are kept octahedrally mapped about +y: no trigonometry per fragment.
+// Octahedral mapping of directions about +y, for the tables indexed by the normal.
 vec2 octahedral(vec3 d) {
     vec2 p = d.xz / (abs(d.x) + abs(d.y) + abs(d.z));
     if (d.y < 0.0) p = (1.0 - abs(p.yx)) * vec2(p.x >= 0.0 ? 1.0 : -1.0, p.y >= 0.0 ? 1.0 : -1.0);
     return p * 0.5 + 0.5;
 }
+)";
+
+// Compiled with SHADOW defined or not, so a render pays only for what it uses.
+constexpr const char* litFragmentBody = R"(
+in vec3 vNormal;
+in vec3 vLight;
+uniform vec3 uMultiply; // with the exposure
+uniform vec3 uKeyDirection;
+uniform vec3 uFillDirection;
+uniform vec3 uKeyHalf; // normalize(key + view)
+uniform vec3 uFillHalf;
+uniform vec3 uKeyFresnel; // the view and the half vector are fixed, so the Fresnel term is too
+uniform vec3 uFillFresnel;
+uniform float uKey;
+uniform float uFill;
+uniform sampler2D uSurround; // the material's ambient and environment light by normal
+#ifdef SHADOW
+uniform sampler2DShadow uShadow;
+uniform float uShadowAlpha;
 #endif
+out vec4 fragColor;
+
+// GGX distribution times the Smith visibility, over π folded in below.
+float specularTerm(float nh, float nv, float nl) {
+    float a2 = uAlpha * uAlpha;
+    float d = nh * nh * (a2 - 1.0) + 1.0;
+    float k = uAlpha * 0.5;
+    return a2 / (d * d) * 0.25 / ((nv * (1.0 - k) + k) * (nl * (1.0 - k) + k));
+}
+
+// Intensity 1 lights a white matte surface facing the light to 1.
+vec3 direct(vec3 n, float nv, vec3 l, vec3 h, vec3 f) {
+    float nl = dot(n, l);
+    if (nl <= 0.0) return vec3(0.0);
+    return ((1.0 - f) * uDiffuseColor + f * specularTerm(max(dot(n, h), 0.0), nv, nl)) * nl;
+}
 
 #ifdef SHADOW
 // One filtered comparison: a 2 × 2 texel kernel, fine enough in a map fitted to the model.
@@ -131,17 +109,72 @@ vec3 srgb(vec3 c) { return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.05
 void main() {
     vec3 n = normalize(vNormal);
     float nv = max(dot(n, uView), 1e-3);
-    vec3 key = direct(n, nv, uKeyDirection, uKeyHalf) * uKey;
+    vec3 key = direct(n, nv, uKeyDirection, uKeyHalf, uKeyFresnel) * uKey;
 #ifdef SHADOW
     key *= lit();
 #endif
-    vec3 color = key + direct(n, nv, uFillDirection, uFillHalf) * uFill + uAmbient * (uDiffuseColor + uF0);
-#ifdef ENVIRONMENT
-    vec2 brdf = environmentBrdf(uLod * 0.25, nv);
-    vec3 prefiltered = textureLod(uSpecular, octahedral(reflect(-uView, n)), uLod).rgb;
-    color += irradiance(n) * uDiffuseColor + prefiltered * (uF0 * brdf.x + brdf.y) * uEnvironment;
-#endif
+    vec3 color = key + direct(n, nv, uFillDirection, uFillHalf, uFillFresnel) * uFill +
+        texture(uSurround, octahedral(n)).rgb;
     fragColor = vec4(srgb(filmic(color * uMultiply)), 1.0);
+}
+)";
+
+// A material's ambient and image-based light for every normal, drawn once into an octahedral
+// table: diffuse from the environment's harmonics, specular from its filtered levels (split sum
+// with an analytic fit of the environment BRDF).
+constexpr const char* surroundVertex = R"(#version 330 core
+void main() {
+    // One triangle over the whole target.
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+constexpr const char* surroundFragmentBody = R"(
+uniform float uAmbient;
+uniform float uSize;
+uniform int uHasEnvironment;
+uniform vec3 uSH[9]; // with the environment's intensity
+uniform float uEnvironment;
+uniform sampler2D uSpecular;
+out vec4 fragColor;
+
+vec3 fromOctahedral(vec2 p) {
+    vec3 d = vec3(p.x, 1.0 - abs(p.x) - abs(p.y), p.y);
+    if (d.y < 0.0) d.xz = (1.0 - abs(p.yx)) * vec2(p.x >= 0.0 ? 1.0 : -1.0, p.y >= 0.0 ? 1.0 : -1.0);
+    return normalize(d);
+}
+
+vec3 irradiance(vec3 n) {
+    return max(uSH[0] * 0.282095
+        + uSH[1] * 0.488603 * n.y + uSH[2] * 0.488603 * n.z + uSH[3] * 0.488603 * n.x
+        + uSH[4] * 1.092548 * n.x * n.y + uSH[5] * 1.092548 * n.y * n.z
+        + uSH[6] * 0.315392 * (3.0 * n.z * n.z - 1.0) + uSH[7] * 1.092548 * n.x * n.z
+        + uSH[8] * 0.546274 * (n.x * n.x - n.y * n.y), vec3(0.0));
+}
+
+vec2 environmentBrdf(float roughness, float nv) {
+    const vec4 c0 = vec4(-1.0, -0.0275, -0.572, 0.022);
+    const vec4 c1 = vec4(1.0, 0.0425, 1.04, -0.04);
+    vec4 r = roughness * c0 + c1;
+    float a004 = min(r.x * r.x, exp2(-9.28 * nv)) * r.x + r.y;
+    return vec2(-1.04, 1.04) * a004 + r.zw;
+}
+
+vec2 equirect(vec3 d) {
+    return vec2(0.5 + atan(d.x, -d.z) / (2.0 * PI), acos(clamp(d.y, -1.0, 1.0)) / PI);
+}
+
+void main() {
+    vec3 n = fromOctahedral(gl_FragCoord.xy / uSize * 2.0 - 1.0);
+    vec3 color = uAmbient * (uDiffuseColor + uF0);
+    if (uHasEnvironment != 0) {
+        float nv = max(dot(n, uView), 1e-3);
+        vec2 brdf = environmentBrdf(uRoughness, nv);
+        vec3 prefiltered = textureLod(uSpecular, equirect(reflect(-uView, n)), uRoughness * 4.0).rgb;
+        color += irradiance(n) * uDiffuseColor + prefiltered * (uF0 * brdf.x + brdf.y) * uEnvironment;
+    }
+    fragColor = vec4(color, 1.0);
 }
 )";
 
@@ -156,11 +189,7 @@ constexpr const char* depthFragment = R"(#version 330 core
 void main() {}
 )";
 
-// The SH basis constants, folded into the coefficients once per render rather than per fragment.
-constexpr float shScale[9] = {0.282095f, 0.488603f, 0.488603f, 0.488603f, 1.092548f,
-                              1.092548f, 0.315392f, 1.092548f, 0.546274f};
-
-constexpr int octahedralSize = 64; // level 0; each level half the last, as the specular levels
+constexpr int surroundSize = 64; // texels a side: finer than the environment's sharpest level
 
 struct MeshBuffers {
     gpu::GpuObject vertexArray, vertices, indices;
@@ -191,32 +220,34 @@ glm::vec3 corner(const Bounds3D& b, int i)
     return {i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z};
 }
 
-// Bilinear in an equirectangular level, wrapping around in u.
-glm::vec3 sampleEquirect(const EnvironmentImage& image, glm::vec3 direction)
+const Material3D& materialOf(const Node3D& node, const Primitive3D& run)
 {
-    glm::vec3 uv = EnvironmentMap::uv(direction);
-    float x = uv.x * image.width - 0.5f, y = uv.y * image.height - 0.5f;
-    int x0 = int(std::floor(x)), y0 = int(std::floor(y));
-    float fx = x - x0, fy = y - y0;
-    auto at = [&](int px, int py) {
-        px = ((px % image.width) + image.width) % image.width;
-        py = std::clamp(py, 0, image.height - 1);
-        return image.texels[std::size_t(py) * image.width + px];
-    };
-    return glm::mix(glm::mix(at(x0, y0), at(x0 + 1, y0), fx),
-                    glm::mix(at(x0, y0 + 1), at(x0 + 1, y0 + 1), fx), fy);
+    static const Material3D fallback;
+    const auto& list = node.materials;
+    return run.materialSlot >= 0 && std::size_t(run.materialSlot) < list.size() && list[run.materialSlot]
+               ? *list[run.materialSlot]
+               : fallback;
 }
 
-// The direction of an octahedral map's point p in −1…1 (the inverse of the shader's mapping).
-glm::vec3 fromOctahedral(glm::vec2 p)
+glm::vec3 schlick(glm::vec3 f0, float vh)
 {
-    glm::vec3 d(p.x, 1 - std::abs(p.x) - std::abs(p.y), p.y);
-    if (d.y < 0) {
-        d.x = (1 - std::abs(p.y)) * (p.x >= 0 ? 1.0f : -1.0f);
-        d.z = (1 - std::abs(p.x)) * (p.y >= 0 ? 1.0f : -1.0f);
-    }
-    return glm::normalize(d);
+    const float m = 1 - std::max(vh, 0.0f);
+    return f0 + (1.0f - f0) * (m * m * m * m * m);
 }
+
+// A material as the shaders take it, and its surround table.
+struct Shading {
+    glm::vec3 diffuse, f0, keyFresnel, fillFresnel, tint;
+    float alpha, roughness;
+    unsigned surround;
+};
+
+// What a surround table depends on: the material's reflectance and the scene's fixed light.
+struct SurroundKey {
+    std::array<float, 11> values;
+    const EnvironmentMap* environment;
+    auto operator<=>(const SurroundKey&) const = default;
+};
 
 // A depth-only target for the key light's shadow: no colour to clear or store.
 struct ShadowMap {
@@ -288,7 +319,10 @@ struct Renderer3D::Impl {
     std::map<int, ShadowMap> shadowMaps;
     const EnvironmentMap* environment = nullptr;
     gpu::GpuObject specular;
-    std::vector<DrawItem> items; // kept between renders for its storage
+    std::map<SurroundKey, gpu::GpuObject> surrounds;
+    gpu::GpuObject surroundFramebuffer, emptyVertexArray;
+    std::vector<DrawItem> items; // kept between renders for their storage
+    std::unordered_map<const Material3D*, Shading> shadings;
 
     void begin()
     {
@@ -300,6 +334,9 @@ struct Renderer3D::Impl {
             shadowMaps.clear();
             specular = {};
             environment = nullptr;
+            surrounds.clear();
+            surroundFramebuffer = {};
+            emptyVertexArray = {};
             generation = context.generation();
         }
     }
@@ -354,7 +391,7 @@ struct Renderer3D::Impl {
         return shadowMaps.emplace(size, ShadowMap(size)).first->second;
     }
 
-    // The environment's specular levels as one octahedral mip chain, made once per map and generation.
+    // The environment's specular levels as one mip chain, uploaded once per map and generation.
     void bindEnvironment(const EnvironmentMap& map)
     {
         auto& f = gl3d::functions();
@@ -365,31 +402,81 @@ struct Renderer3D::Impl {
         specular = gpu::GpuObject(gpu::GpuObjectType::texture);
         f.glBindTexture(GL_TEXTURE_2D, specular.name());
         f.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        std::vector<glm::vec3> texels;
         for (int level = 0; level < EnvironmentMap::specularLevels; ++level) {
-            const int n = octahedralSize >> level;
-            texels.resize(std::size_t(n) * n);
-            for (int y = 0; y < n; ++y)
-                for (int x = 0; x < n; ++x) {
-                    glm::vec2 p((x + 0.5f) / n * 2 - 1, (y + 0.5f) / n * 2 - 1);
-                    texels[std::size_t(y) * n + x] = sampleEquirect(map.specular(level), fromOctahedral(p));
-                }
-            f.glTexImage2D(GL_TEXTURE_2D, level, GL_RGB16F, n, n, 0, GL_RGB, GL_FLOAT, texels.data());
+            const EnvironmentImage& image = map.specular(level);
+            f.glTexImage2D(GL_TEXTURE_2D, level, GL_RGB16F, image.width, image.height, 0, GL_RGB, GL_FLOAT,
+                           image.texels.data());
         }
         f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
         f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, EnvironmentMap::specularLevels - 1);
         f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         environment = &map;
     }
 
-    gpu::Program* litProgram(bool shadow, bool environmentLight)
+    // The material's surround table, drawn on first use. Few materials share the rigs, so the
+    // tables are kept; an unusual stream of new ones only starts the collection afresh.
+    unsigned surround(const Shading& shading, const Scene3D& scene, glm::vec3 toCamera)
+    {
+        const EnvironmentMap* map = scene.environment.get();
+        SurroundKey key{{shading.diffuse.r, shading.diffuse.g, shading.diffuse.b, shading.f0.r, shading.f0.g,
+                         shading.f0.b, shading.roughness, scene.ambient, map ? scene.environmentIntensity : 0,
+                         toCamera.x, toCamera.z},
+                        map};
+        if (auto found = surrounds.find(key); found != surrounds.end()) return found->second.name();
+        gpu::Program* program = programs.program(surroundVertex, std::string("#version 330 core\n") +
+                                                                     lightingCommon + surroundFragmentBody);
+        if (!program) return 0;
+        if (surrounds.size() >= 256) surrounds.clear();
+        auto& f = gl3d::functions();
+        gpu::GpuObject table(gpu::GpuObjectType::texture);
+        f.glActiveTexture(GL_TEXTURE0);
+        f.glBindTexture(GL_TEXTURE_2D, table.name());
+        f.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, surroundSize, surroundSize, 0, GL_RGBA, GL_FLOAT,
+                       nullptr);
+        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        if (!surroundFramebuffer.isLive())
+            surroundFramebuffer = gpu::GpuObject(gpu::GpuObjectType::framebuffer);
+        if (!emptyVertexArray.isLive()) emptyVertexArray = gpu::GpuObject(gpu::GpuObjectType::vertexArray);
+        f.glBindFramebuffer(GL_FRAMEBUFFER, surroundFramebuffer.name());
+        f.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, table.name(), 0);
+        f.glViewport(0, 0, surroundSize, surroundSize);
+        gpu::Program& p = *program;
+        f.glUseProgram(p.name());
+        f.glUniform3fv(p.location("uDiffuseColor"), 1, glm::value_ptr(shading.diffuse));
+        f.glUniform3fv(p.location("uF0"), 1, glm::value_ptr(shading.f0));
+        f.glUniform1f(p.location("uRoughness"), shading.roughness);
+        f.glUniform3fv(p.location("uView"), 1, glm::value_ptr(toCamera));
+        f.glUniform1f(p.location("uAmbient"), scene.ambient);
+        f.glUniform1f(p.location("uSize"), float(surroundSize));
+        f.glUniform1i(p.location("uHasEnvironment"), map ? 1 : 0);
+        if (map) {
+            bindEnvironment(*map);
+            glm::vec3 sh[9];
+            for (int i = 0; i < 9; ++i)
+                sh[i] = map->irradianceSH()[i] * scene.environmentIntensity;
+            f.glUniform1i(p.location("uSpecular"), 0);
+            f.glUniform3fv(p.location("uSH"), 9, glm::value_ptr(sh[0]));
+            f.glUniform1f(p.location("uEnvironment"), scene.environmentIntensity);
+        }
+        f.glBindVertexArray(emptyVertexArray.name());
+        f.glDrawArrays(GL_TRIANGLES, 0, 3);
+        f.glBindVertexArray(0);
+        f.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        f.glBindTexture(GL_TEXTURE_2D, 0);
+        return surrounds.emplace(key, std::move(table)).first->second.name();
+    }
+
+    gpu::Program* litProgram(bool shadow)
     {
         std::string source = "#version 330 core\n";
         if (shadow) source += "#define SHADOW\n";
-        if (environmentLight) source += "#define ENVIRONMENT\n";
+        source += lightingCommon;
         source += litFragmentBody;
         std::string log;
         return programs.program(litVertex, source, &log);
@@ -515,11 +602,33 @@ gpu::RenderTarget& Renderer3D::draw(const Scene3D& scene, const RenderSettings3D
     f.glDepthFunc(GL_LESS);
     f.glDepthMask(GL_TRUE);
 
+    // Each material's constants, and its surround table drawn now, before any pass begins.
+    const glm::vec3 keyDirection = glm::normalize(scene.key.position),
+                    fillDirection = glm::normalize(scene.fill.position);
+    const glm::vec3 keyHalf = glm::normalize(keyDirection + toCamera),
+                    fillHalf = glm::normalize(fillDirection + toCamera);
+    impl.shadings.clear();
+    for (const DrawItem& item : items)
+        for (const Primitive3D& run : item.node->mesh->primitives()) {
+            const Material3D& m = materialOf(*item.node, run);
+            if (impl.shadings.count(&m)) continue;
+            Shading shading;
+            shading.roughness = std::clamp(m.roughness, 0.04f, 1.0f);
+            shading.alpha = shading.roughness * shading.roughness;
+            shading.diffuse = m.baseColor * (1 - m.metallic);
+            shading.f0 = glm::mix(glm::vec3(0.04f), m.baseColor, m.metallic);
+            shading.keyFresnel = schlick(shading.f0, glm::dot(toCamera, keyHalf));
+            shading.fillFresnel = schlick(shading.f0, glm::dot(toCamera, fillHalf));
+            shading.tint = m.multiply * exposure;
+            shading.surround = impl.surround(shading, scene, toCamera);
+            impl.shadings.emplace(&m, shading);
+        }
+
     auto drawAll = [&](gpu::Program& program, bool materials) {
         int model = program.location("uModel"), normalMatrix = program.location("uNormalMatrix");
         int diffuse = program.location("uDiffuseColor"), f0 = program.location("uF0"),
-            alpha = program.location("uAlpha"), lod = program.location("uLod"),
-            multiply = program.location("uMultiply");
+            alpha = program.location("uAlpha"), keyFresnel = program.location("uKeyFresnel"),
+            fillFresnel = program.location("uFillFresnel"), multiply = program.location("uMultiply");
         const Material3D* bound = nullptr;
         for (const DrawItem& item : items) {
             MeshBuffers& b = impl.buffers(*item.node->mesh);
@@ -534,23 +643,16 @@ gpu::RenderTarget& Renderer3D::draw(const Scene3D& scene, const RenderSettings3D
             for (const Primitive3D& run : item.node->mesh->primitives()) {
                 if (run.indexCount == 0) continue;
                 if (materials) {
-                    static const Material3D fallback;
-                    const auto& list = item.node->materials;
-                    const Material3D& m = run.materialSlot >= 0 &&
-                                                  static_cast<std::size_t>(run.materialSlot) < list.size() &&
-                                                  list[run.materialSlot]
-                                              ? *list[run.materialSlot]
-                                              : fallback;
+                    const Material3D& m = materialOf(*item.node, run);
                     if (&m != bound) {
-                        const float roughness = std::clamp(m.roughness, 0.04f, 1.0f);
-                        const glm::vec3 diffuseColor = m.baseColor * (1 - m.metallic);
-                        const glm::vec3 reflectance = glm::mix(glm::vec3(0.04f), m.baseColor, m.metallic);
-                        const glm::vec3 tint = m.multiply * exposure;
-                        f.glUniform3fv(diffuse, 1, glm::value_ptr(diffuseColor));
-                        f.glUniform3fv(f0, 1, glm::value_ptr(reflectance));
-                        f.glUniform1f(alpha, roughness * roughness);
-                        f.glUniform1f(lod, roughness * (EnvironmentMap::specularLevels - 1));
-                        f.glUniform3fv(multiply, 1, glm::value_ptr(tint));
+                        const Shading& shading = impl.shadings.at(&m);
+                        f.glUniform3fv(diffuse, 1, glm::value_ptr(shading.diffuse));
+                        f.glUniform3fv(f0, 1, glm::value_ptr(shading.f0));
+                        f.glUniform1f(alpha, shading.alpha);
+                        f.glUniform3fv(keyFresnel, 1, glm::value_ptr(shading.keyFresnel));
+                        f.glUniform3fv(fillFresnel, 1, glm::value_ptr(shading.fillFresnel));
+                        f.glUniform3fv(multiply, 1, glm::value_ptr(shading.tint));
+                        f.glBindTexture(GL_TEXTURE_2D, shading.surround);
                         bound = &m;
                     }
                 }
@@ -588,7 +690,12 @@ gpu::RenderTarget& Renderer3D::draw(const Scene3D& scene, const RenderSettings3D
         hi = glm::min(hi + margin, glm::vec3(scene.key.shadowScale, scene.key.shadowScale, 1e6f));
         // Looking down −z: near is −hi.z, far −lo.z.
         lightViewProjection = glm::ortho(lo.x, hi.x, lo.y, hi.y, -hi.z, -lo.z) * lightView;
-        shadowMap = &impl.shadowMap(settings.shadowMapSize);
+        // Texels as fine as the asked map's over the light's whole reach, but only as many as the
+        // model covers (rounded, so few sizes are kept).
+        const float extent = std::max(hi.x - lo.x, hi.y - lo.y);
+        const int needed =
+            int(std::ceil(float(settings.shadowMapSize) * extent / (2 * scene.key.shadowScale) / 64));
+        shadowMap = &impl.shadowMap(std::clamp(needed * 64, 64, settings.shadowMapSize));
         f.glBindFramebuffer(GL_FRAMEBUFFER, shadowMap->framebuffer.name());
         f.glViewport(0, 0, shadowMap->size, shadowMap->size);
         f.glClearDepthf(1);
@@ -626,7 +733,7 @@ gpu::RenderTarget& Renderer3D::draw(const Scene3D& scene, const RenderSettings3D
     f.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     // The rigs' meshes are closed and single-sided, as glTF's default material is.
     f.glEnable(GL_CULL_FACE);
-    gpu::Program* program = impl.litProgram(shadowMap != nullptr, scene.environment != nullptr);
+    gpu::Program* program = impl.litProgram(shadowMap != nullptr);
     if (program) {
         glm::mat4 projection =
             glm::ortho(-camera.scale, camera.scale, -camera.scale, camera.scale, camera.near, camera.far);
@@ -636,15 +743,14 @@ gpu::RenderTarget& Renderer3D::draw(const Scene3D& scene, const RenderSettings3D
         f.glUniformMatrix4fv(p.location("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
         f.glUniformMatrix4fv(p.location("uLightViewProjection"), 1, GL_FALSE,
                              glm::value_ptr(lightViewProjection));
-        const glm::vec3 key = glm::normalize(scene.key.position), fill = glm::normalize(scene.fill.position);
         f.glUniform3fv(p.location("uView"), 1, glm::value_ptr(toCamera));
-        f.glUniform3fv(p.location("uKeyDirection"), 1, glm::value_ptr(key));
-        f.glUniform3fv(p.location("uFillDirection"), 1, glm::value_ptr(fill));
-        f.glUniform3fv(p.location("uKeyHalf"), 1, glm::value_ptr(glm::normalize(key + toCamera)));
-        f.glUniform3fv(p.location("uFillHalf"), 1, glm::value_ptr(glm::normalize(fill + toCamera)));
+        f.glUniform3fv(p.location("uKeyDirection"), 1, glm::value_ptr(keyDirection));
+        f.glUniform3fv(p.location("uFillDirection"), 1, glm::value_ptr(fillDirection));
+        f.glUniform3fv(p.location("uKeyHalf"), 1, glm::value_ptr(keyHalf));
+        f.glUniform3fv(p.location("uFillHalf"), 1, glm::value_ptr(fillHalf));
         f.glUniform1f(p.location("uKey"), scene.key.intensity);
         f.glUniform1f(p.location("uFill"), scene.fill.intensity);
-        f.glUniform1f(p.location("uAmbient"), scene.ambient);
+        f.glUniform1i(p.location("uSurround"), 0);
         if (shadowMap) {
             f.glUniform1i(p.location("uShadow"), 1);
             f.glUniform1f(p.location("uShadowAlpha"), scene.key.shadowAlpha);
@@ -652,15 +758,6 @@ gpu::RenderTarget& Renderer3D::draw(const Scene3D& scene, const RenderSettings3D
             f.glBindTexture(GL_TEXTURE_2D, shadowMap->depth.name());
         }
         f.glActiveTexture(GL_TEXTURE0);
-        if (scene.environment) {
-            impl.bindEnvironment(*scene.environment);
-            glm::vec3 sh[9];
-            for (int i = 0; i < 9; ++i)
-                sh[i] = scene.environment->irradianceSH()[i] * shScale[i] * scene.environmentIntensity;
-            f.glUniform1i(p.location("uSpecular"), 0);
-            f.glUniform3fv(p.location("uSH"), 9, glm::value_ptr(sh[0]));
-            f.glUniform1f(p.location("uEnvironment"), scene.environmentIntensity);
-        }
         drawAll(p, true);
         f.glActiveTexture(GL_TEXTURE1);
         f.glBindTexture(GL_TEXTURE_2D, 0);

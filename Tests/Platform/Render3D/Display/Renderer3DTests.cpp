@@ -119,6 +119,11 @@ TEST(Renderer3D, HiddenNodesVanishAndMultiplyTints)
     EXPECT_GT(p.r, 40);
     EXPECT_EQ(p.g, 0);
     EXPECT_EQ(p.b, 0);
+    // A material changed in place is lit as it now is, ambient and environment light included.
+    f.paint->multiply = {1, 1, 1};
+    f.paint->baseColor = {0, 0, 1};
+    const auto blue = Renderer3D::shared().render(f.scene, {96, 1, 0}).at(48, 20);
+    EXPECT_GT(blue.b, blue.r + 40);
 }
 
 TEST(Renderer3D, TheBlocksShadowDarkensThePlateOnlyWithShadows)
