@@ -359,6 +359,17 @@ private:
         }
     }
 
+    // The drawing's bolts at a plate's corners, 4 in from its box, where they lie on the plate.
+    void cornerBolts(int n, const std::vector<glm::vec2>& raw, float top)
+    {
+        const std::vector<glm::vec2> shape = counterClockwise(raw);
+        const Extent e = extentOf(shape);
+        if (e.size().x <= 12 || e.size().y <= 12) return;
+        for (float x : {e.lo.x + 4, e.hi.x - 4})
+            for (float y : {e.lo.y + 4, e.hi.y - 4})
+                if (contains(shape, {x, y})) studAt(n, {x, y}, top, 1.4f);
+    }
+
     static bool contains(const std::vector<glm::vec2>& convex, glm::vec2 p)
     {
         for (std::size_t i = 0; i < convex.size(); ++i) {
@@ -595,6 +606,7 @@ private:
                 const std::vector<glm::vec2> shape = outline(polygons[i]);
                 if (part.role == BotPartRole::armor) {
                     armor(into, materialKey, shape, s);
+                    cornerBolts(into, shape, s.top);
                 } else {
                     for (const auto& piece : uncovered(blueprint, part, shape))
                         slab(into, materialKey, piece, s, target >= 0);
@@ -694,6 +706,8 @@ private:
         switch (kind_) {
         case BotKind::kilnjaw: {
             weld({0, -28}, {0, 8}, body.top);
+            for (glm::vec2 at : {glm::vec2(-10, -8), glm::vec2(10, -18), glm::vec2(-8, 6)})
+                studAt(0, at, body.top, 1.7f);
             // The side pods stand above the hull, vented across.
             for (std::size_t i = 1; i < hulls.size(); ++i) {
                 const std::vector<glm::vec2> pod = outline(hulls[i]);
@@ -738,6 +752,9 @@ private:
             const int n = node(hammer ? "Hammer" : "BladeY", primaryNode_, {pivot.x, 0, -pivot.y});
             if (kind_ == BotKind::slagbar) {
                 weld({-14, 8}, {-14, 23}, body.top);
+                for (glm::vec2 at :
+                     {glm::vec2(-10, 16), glm::vec2(12, 16), glm::vec2(-10, -18), glm::vec2(12, -18)})
+                    studAt(0, at, body.top, 1.7f);
                 const Slab bar{10.0f + lift, 13.0f + lift, 0.8f};
                 slab(n, hardware(Hardware::bar), outline(weapon[0]), bar);
                 for (float x : {-20.0f, 20.0f})
@@ -847,7 +864,7 @@ private:
             glm::vec2 e = (b - a) / length, out{e.y, -e.x};
             glm::vec2 a0 = a + out * 0.4f + e * 0.3f, b0 = b + out * 0.4f - e * 0.3f;
             std::vector<glm::vec2> strip{a0, b0, b0 + out * 1.1f, a0 + out * 1.1f};
-            extrude(surface(panels[k], "skirt"), strip, 0.5f, 3.4f, 0.3f, groundFrame(), false);
+            extrude(surface(panels[k], "skirt"), strip, 0.5f, 3.4f, 0, groundFrame(), false);
         }
     }
 
