@@ -359,6 +359,53 @@ private:
         }
     }
 
+    // Open wheels (not under a plate): their top-view box and the height that clears them.
+    struct OpenWheel {
+        glm::vec2 lo, hi;
+        float top;
+    };
+
+    static float boxDistance(glm::vec2 p, glm::vec2 lo, glm::vec2 hi)
+    {
+        return glm::length(glm::max(glm::max(lo - p, p - hi), glm::vec2(0)));
+    }
+
+    // The height that clears every open wheel within `reach` of `center`.
+    float clearance(float reach, glm::vec2 center) const
+    {
+        float need = 0;
+        for (const OpenWheel& w : open_)
+            if (boxDistance(center, w.lo, w.hi) < reach) need = std::max(need, w.top);
+        return need;
+    }
+
+    // The height that clears every open wheel a box overlaps by more than a sliver.
+    float overWheel(const Extent& e) const
+    {
+        float need = 0;
+        for (const OpenWheel& w : open_) {
+            const glm::vec2 overlap = glm::min(e.hi, w.hi) - glm::max(e.lo, w.lo);
+            if (overlap.x > 1 && overlap.y > 1) need = std::max(need, w.top);
+        }
+        return need;
+    }
+
+    static float sweepOf(const BotPartSpec& part)
+    {
+        float reach = 0;
+        for (const Polygon& p : part.polygons)
+            for (const auto& q : p)
+                reach = std::max(reach, float(std::hypot(q.x, q.y)));
+        return reach;
+    }
+
+    // A round dark post from the deck up to what stands on it.
+    void post(int n, glm::vec2 at, float from, float to, float radius)
+    {
+        if (to - from < 0.5f) return;
+        slab(n, "dark-steel", circle(at, radius, 10), {from - 0.5f, to, 0}, false);
+    }
+
     // The drawing's bolts at a plate's corners, 4 in from its box, where they lie on the plate.
     void cornerBolts(int n, const std::vector<glm::vec2>& raw, float top)
     {
@@ -520,6 +567,8 @@ private:
         // plate) stay under it: the whole stack stands over them.
         float armorTop = 1e9f, lift = 0;
         std::vector<std::vector<glm::vec2>> plates;
+        open_.clear();
+        auto& open = open_;
         for (const BotPartSpec& part : blueprint.parts())
             if (part.role == BotPartRole::armor) {
                 armorTop = std::min(armorTop, slabFor(part.role, part.zPosition).top);
@@ -531,8 +580,28 @@ private:
             const bool under =
                 wheel.style == clanktide::BotWheelStyle::covered ||
                 std::any_of(plates.begin(), plates.end(), [&](auto& p) { return contains(p, c); });
-            if (under) lift = std::max(lift, float(wheel.size.height) + 1.2f - armorTop);
+            if (under)
+                lift = std::max(lift, float(wheel.size.height) + 1.2f - armorTop);
+            else
+                open.push_back({c - glm::vec2(wheel.size.width, wheel.size.height) * 0.5f,
+                                c + glm::vec2(wheel.size.width, wheel.size.height) * 0.5f,
+                                float(wheel.size.height) + 0.6f});
         }
+        // The spinner sweeps over the open wheels it reaches at a height that clears them, as the
+        // drawing shows it above them; its fixed hub rises with it.
+        float spinLift = 0, spinZ = 1e9f;
+        glm::vec2 spinPivot(0);
+        for (const BotPartSpec& part : blueprint.parts())
+            if (part.motion.kind() == BotPartMotion::Kind::spin) {
+                spinPivot = {float(part.pivot.x), float(part.pivot.y)};
+                spinZ = std::min(spinZ, float(part.zPosition));
+                const float bottom = slabFor(part.role, part.zPosition).bottom + lift;
+                spinLift = std::max(spinLift, clearance(sweepOf(part), spinPivot) - bottom);
+            }
+
+        if (spinLift > 1)
+            post(primaryNode_, spinPivot, armorTop + lift,
+                 slabFor(BotPartRole::weapon, spinZ).bottom + lift + spinLift, 3.2f);
 
         for (const BotPartSpec& part : blueprint.parts()) {
             const BotPartMotion::Kind motion = part.motion.kind();
@@ -540,6 +609,23 @@ private:
             s.top += lift;
             if (part.role != BotPartRole::armor) s.bottom += lift;
             if (vertical && part.role == BotPartRole::weapon) continue;
+            const bool withSpinner =
+                motion == BotPartMotion::Kind::spin ||
+                (part.role == BotPartRole::hub && part.zPosition >= spinZ &&
+                 float(part.pivot.x) == spinPivot.x && float(part.pivot.y) == spinPivot.y);
+            float raise = withSpinner ? spinLift : 0;
+            bool onPost = false;
+            if ((motion == BotPartMotion::Kind::fixed || motion == BotPartMotion::Kind::swing) &&
+                part.role != BotPartRole::armor && !withSpinner) {
+                // A part the drawing lays over an open wheel stands on a post above it.
+                Extent e;
+                for (const Polygon& p : part.polygonsAt(0))
+                    e.add(outline(p));
+                raise = std::max(raise, overWheel(e) - s.bottom);
+                onPost = raise > 1;
+            }
+            const float postFoot = armorTop + lift;
+            if (raise > 0) s.top += raise, s.bottom += raise;
             const std::string materialKey = partMaterial(part, part.id == primary);
 
             int target = -1;
@@ -601,6 +687,9 @@ private:
                     continue;
                 }
             }
+            if (onPost)
+                post(target >= 0 ? target : ownerNode(part.id, 0), {float(part.pivot.x), float(part.pivot.y)},
+                     postFoot, s.bottom, 1.8f);
             for (std::size_t i = 0; i < polygons.size(); ++i) {
                 const int into = target >= 0 ? target : ownerNode(part.id, int(i));
                 const std::vector<glm::vec2> shape = outline(polygons[i]);
@@ -755,7 +844,21 @@ private:
                 for (glm::vec2 at :
                      {glm::vec2(-10, 16), glm::vec2(12, 16), glm::vec2(-10, -18), glm::vec2(12, -18)})
                     studAt(0, at, body.top, 1.7f);
-                const Slab bar{10.0f + lift, 13.0f + lift, 0.8f};
+                // The bar sweeps over the wheels: it turns on a mast above them.
+                float reach = 0;
+                for (const Polygon& p : weapon)
+                    for (const auto& q : p)
+                        reach = std::max(reach, glm::distance(glm::vec2(float(q.x), float(q.y)), pivot));
+                float clear = 0;
+                for (const auto& wheel : clanktide::BotDriveGeometry::of(kind_).wheels()) {
+                    const glm::vec2 c(float(wheel.center.x), float(wheel.center.y));
+                    const float r = float(wheel.rollingRadius);
+                    if (boxDistance(pivot, c - glm::vec2(r), c + glm::vec2(r)) < reach)
+                        clear = std::max(clear, 2 * r + 0.6f);
+                }
+                const float up = std::max(0.0f, clear - 10.0f - lift);
+                post(primaryNode_, pivot, body.top, 10.0f + lift + up, 3.2f);
+                const Slab bar{10.0f + lift + up, 13.0f + lift + up, 0.8f};
                 slab(n, hardware(Hardware::bar), outline(weapon[0]), bar);
                 for (float x : {-20.0f, 20.0f})
                     studAt(n, {x, 0}, bar.top, 1.4f);
@@ -872,6 +975,7 @@ private:
     RigModel model_;
     std::map<std::string, int> componentNodes_;
     std::map<std::string, std::string> owner_;
+    std::vector<OpenWheel> open_;
     int primaryNode_ = 0;
 };
 
