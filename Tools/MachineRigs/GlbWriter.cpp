@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include <cmath>
 #include <cstdio>
@@ -122,9 +123,12 @@ std::vector<std::uint8_t> encodeGlb(const RigModel& model)
         if (!node.name.empty()) entry += "\"name\":" + quoted(node.name) + ",";
         entry += "\"translation\":[" + number(node.translation.x) + "," + number(node.translation.y) + "," +
                  number(node.translation.z) + "]";
-        if (node.rotationY != 0)
-            entry += ",\"rotation\":[0," + number(std::sin(node.rotationY / 2)) + ",0," +
-                     number(std::cos(node.rotationY / 2)) + "]";
+        if (node.rotationY != 0 || node.rotationZ != 0) {
+            const glm::quat q = glm::angleAxis(node.rotationY, glm::vec3(0, 1, 0)) *
+                                glm::angleAxis(node.rotationZ, glm::vec3(0, 0, 1));
+            entry += ",\"rotation\":[" + number(q.x) + "," + number(q.y) + "," + number(q.z) + "," +
+                     number(q.w) + "]";
+        }
         if (node.scale != glm::vec3(1))
             entry += ",\"scale\":[" + number(node.scale.x) + "," + number(node.scale.y) + "," +
                      number(node.scale.z) + "]";

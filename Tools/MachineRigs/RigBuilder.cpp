@@ -35,6 +35,7 @@ glm::mat4 RigNode::local() const
 {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), translation);
     m = glm::rotate(m, rotationY, glm::vec3(0, 1, 0));
+    m = glm::rotate(m, rotationZ, glm::vec3(0, 0, 1));
     return glm::scale(m, scale);
 }
 
@@ -146,8 +147,9 @@ Metal metalOf(Hardware face)
     case Hardware::flywheelEdge:
         return {0.9f, 0.32f};
     case Hardware::cuttingEdge:
-    case Hardware::saw:
         return {0.95f, 0.24f};
+    case Hardware::saw:
+        return {0.75f, 0.38f};
     case Hardware::hub:
         return {0.9f, 0.3f};
     case Hardware::actuator:
@@ -679,11 +681,32 @@ private:
                     for (const Polygon& p : part.polygons)
                         for (const auto& q : p)
                             radius = std::max(radius, float(std::hypot(q.x, q.y)));
-                    const glm::vec3 axle(center.x, radius + 1.0f, -center.y);
-                    int blade = node(left ? "BladeXLeft" : "BladeXRight", *carriage, axle);
-                    discAboutX(blade, materialKey, axle, radius, 2.2f, 24);
-                    teethAboutX(blade, "cutting-edge", axle, radius, 1.6f, 8, 1.8f);
-                    discAboutX(blade, "hub", axle, radius * 0.3f, 3.2f, 10);
+                    // The saw lies flat, as the drawing shows it, and spins in its plane: its
+                    // mount turns the blade's x axis upright, so the blade's turn about x is a turn
+                    // about the vertical.
+                    const glm::vec3 at(center.x, 0, -center.y);
+                    const int mount = node(left ? "__saw-left" : "__saw-right", *carriage, at - pivot3);
+                    model_.nodes[mount].rotationZ = pi / 2;
+                    const int blade = node(left ? "BladeXLeft" : "BladeXRight", mount);
+                    const Slab disc{s.top - 1.6f, s.top, 0.5f};
+                    slab(blade, materialKey, circle(center, radius, 24), disc);
+                    for (const BotPartSpec& teeth : blueprint.parts())
+                        if (teeth.isDamaging && teeth.motion.kind() == BotPartMotion::Kind::orbit &&
+                            (std::get<BotPartMotion::Orbit>(teeth.motion.value).offset.x < 0) == left)
+                            for (const Polygon& p : teeth.polygons) {
+                                std::vector<glm::vec2> tooth = outline(p);
+                                for (glm::vec2& q : tooth)
+                                    q += center;
+                                slab(blade, "cutting-edge", tooth,
+                                     {disc.bottom + 0.2f, disc.top - 0.2f, 0.3f});
+                            }
+                    slab(blade, "hub", circle(center, radius * 0.32f, 10),
+                         {disc.top - 0.5f, disc.top + 1.0f, 0.5f});
+                    for (int k = 0; k < 4; ++k) {
+                        const float a = pi / 2 * float(k) + pi / 4;
+                        studAt(blade, center + radius * 0.62f * glm::vec2(std::cos(a), std::sin(a)), disc.top,
+                               0.9f);
+                    }
                     continue;
                 }
             }

@@ -26,6 +26,7 @@ struct RigNode {
     int parent = -1;
     glm::vec3 translation{0};
     float rotationY = 0;
+    float rotationZ = 0; // applied before the turn about y
     glm::vec3 scale{1};
     std::map<std::string, Surface> surfaces; // by material key
 

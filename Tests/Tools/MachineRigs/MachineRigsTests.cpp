@@ -118,6 +118,23 @@ TEST(MachineRigs, EveryMachinesRigKeepsTheNamingContract)
     }
 }
 
+// Sawbridge's saws lie flat as drawn: their mounts stand the blades' x axes upright, so the turn
+// about x the rig gives them spins each saw in its plane.
+TEST(MachineRigs, SweepingSawsSpinInTheirPlane)
+{
+    const auto model = load(BotKind::sawbridge);
+    const auto nodes = named(model);
+    for (const char* name : {"BladeXLeft", "BladeXRight"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(nodes.count(name));
+        const glm::vec3 axis = glm::vec3(nodes.at(name)->worldTransform()[0]);
+        EXPECT_NEAR(std::abs(glm::normalize(axis).y), 1.0f, 1e-4f);
+        // Thin along that axis: a flat blade.
+        const auto& bounds = nodes.at(name)->mesh->bounds();
+        EXPECT_LT(bounds.max.x - bounds.min.x, 4.0f);
+    }
+}
+
 // Back faces are not drawn, so every triangle must turn its front the way its normals point, in its
 // node's own frame (a mirrored node's frame turns the winding round, and the renderer with it).
 TEST(MachineRigs, EveryFaceTurnsItsFrontOutwards)
