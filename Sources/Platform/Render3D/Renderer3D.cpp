@@ -76,7 +76,10 @@ uniform vec3 uKeyFresnel; // the view and the half vector are fixed, so the Fres
 uniform vec3 uFillFresnel;
 uniform float uKey;
 uniform float uFill;
-uniform sampler2D uSurround; // the material's ambient and environment light by normal
+// Every material's ambient and environment light by normal, one layer each: one texture for the
+// whole pass, as a texture switched between draws costs a software rasteriser dearly.
+uniform sampler2DArray uSurround;
+uniform float uLayer;
 #ifdef SHADOW
 uniform sampler2DShadow uShadow;
 uniform float uShadowAlpha;
@@ -114,7 +117,7 @@ void main() {
     key *= lit();
 #endif
     vec3 color = key + direct(n, nv, uFillDirection, uFillHalf, uFillFresnel) * uFill +
-        texture(uSurround, octahedral(n)).rgb;
+        texture(uSurround, vec3(octahedral(n), uLayer)).rgb;
     fragColor = vec4(srgb(filmic(color * uMultiply)), 1.0);
 }
 )";
@@ -189,7 +192,8 @@ constexpr const char* depthFragment = R"(#version 330 core
 void main() {}
 )";
 
-constexpr int surroundSize = 64; // texels a side: finer than the environment's sharpest level
+constexpr int surroundSize = 64;      // texels a side: finer than the environment's sharpest level
+constexpr int surroundCapacity = 128; // far more materials than any scene holds
 
 struct MeshBuffers {
     gpu::GpuObject vertexArray, vertices, indices;
@@ -235,11 +239,11 @@ glm::vec3 schlick(glm::vec3 f0, float vh)
     return f0 + (1.0f - f0) * (m * m * m * m * m);
 }
 
-// A material as the shaders take it, and its surround table.
+// A material as the shaders take it, and its surround table's layer.
 struct Shading {
     glm::vec3 diffuse, f0, keyFresnel, fillFresnel, tint;
     float alpha, roughness;
-    unsigned surround;
+    int layer;
 };
 
 // What a surround table depends on: the material's reflectance and the scene's fixed light.
@@ -319,7 +323,8 @@ struct Renderer3D::Impl {
     std::map<int, ShadowMap> shadowMaps;
     const EnvironmentMap* environment = nullptr;
     gpu::GpuObject specular;
-    std::map<SurroundKey, gpu::GpuObject> surrounds;
+    gpu::GpuObject surroundTables; // an array texture, a layer a material
+    std::map<SurroundKey, int> surroundLayers;
     gpu::GpuObject surroundFramebuffer, emptyVertexArray;
     std::vector<DrawItem> items; // kept between renders for their storage
     std::unordered_map<const Material3D*, Shading> shadings;
@@ -334,7 +339,8 @@ struct Renderer3D::Impl {
             shadowMaps.clear();
             specular = {};
             environment = nullptr;
-            surrounds.clear();
+            surroundTables = {};
+            surroundLayers.clear();
             surroundFramebuffer = {};
             emptyVertexArray = {};
             generation = context.generation();
@@ -416,35 +422,39 @@ struct Renderer3D::Impl {
         environment = &map;
     }
 
-    // The material's surround table, drawn on first use. Few materials share the rigs, so the
-    // tables are kept; an unusual stream of new ones only starts the collection afresh.
-    unsigned surround(const Shading& shading, const Scene3D& scene, glm::vec3 toCamera)
+    // The layer of the material's surround table, drawn on first use; -1 when every layer is taken.
+    int surround(const Shading& shading, const Scene3D& scene, glm::vec3 toCamera)
     {
         const EnvironmentMap* map = scene.environment.get();
         SurroundKey key{{shading.diffuse.r, shading.diffuse.g, shading.diffuse.b, shading.f0.r, shading.f0.g,
                          shading.f0.b, shading.roughness, scene.ambient, map ? scene.environmentIntensity : 0,
                          toCamera.x, toCamera.z},
                         map};
-        if (auto found = surrounds.find(key); found != surrounds.end()) return found->second.name();
+        if (auto found = surroundLayers.find(key); found != surroundLayers.end()) return found->second;
+        if (surroundLayers.size() >= std::size_t(surroundCapacity)) return -1;
         gpu::Program* program = programs.program(surroundVertex, std::string("#version 330 core\n") +
                                                                      lightingCommon + surroundFragmentBody);
         if (!program) return 0;
-        if (surrounds.size() >= 256) surrounds.clear();
         auto& f = gl3d::functions();
-        gpu::GpuObject table(gpu::GpuObjectType::texture);
-        f.glActiveTexture(GL_TEXTURE0);
-        f.glBindTexture(GL_TEXTURE_2D, table.name());
-        f.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, surroundSize, surroundSize, 0, GL_RGBA, GL_FLOAT,
-                       nullptr);
-        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        f.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        if (!surroundTables.isLive()) {
+            surroundTables = gpu::GpuObject(gpu::GpuObjectType::texture);
+            f.glActiveTexture(GL_TEXTURE2);
+            f.glBindTexture(GL_TEXTURE_2D_ARRAY, surroundTables.name());
+            f.glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA16F, surroundSize, surroundSize, surroundCapacity,
+                           0, GL_RGBA, GL_FLOAT, nullptr);
+            f.glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            f.glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            f.glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            f.glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            f.glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+            f.glActiveTexture(GL_TEXTURE0);
+        }
+        const int layer = int(surroundLayers.size());
         if (!surroundFramebuffer.isLive())
             surroundFramebuffer = gpu::GpuObject(gpu::GpuObjectType::framebuffer);
         if (!emptyVertexArray.isLive()) emptyVertexArray = gpu::GpuObject(gpu::GpuObjectType::vertexArray);
         f.glBindFramebuffer(GL_FRAMEBUFFER, surroundFramebuffer.name());
-        f.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, table.name(), 0);
+        f.glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, surroundTables.name(), 0, layer);
         f.glViewport(0, 0, surroundSize, surroundSize);
         gpu::Program& p = *program;
         f.glUseProgram(p.name());
@@ -467,9 +477,10 @@ struct Renderer3D::Impl {
         f.glBindVertexArray(emptyVertexArray.name());
         f.glDrawArrays(GL_TRIANGLES, 0, 3);
         f.glBindVertexArray(0);
-        f.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        f.glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, 0, 0, 0);
         f.glBindTexture(GL_TEXTURE_2D, 0);
-        return surrounds.emplace(key, std::move(table)).first->second.name();
+        surroundLayers.emplace(key, layer);
+        return layer;
     }
 
     gpu::Program* litProgram(bool shadow)
@@ -607,28 +618,38 @@ gpu::RenderTarget& Renderer3D::draw(const Scene3D& scene, const RenderSettings3D
                     fillDirection = glm::normalize(scene.fill.position);
     const glm::vec3 keyHalf = glm::normalize(keyDirection + toCamera),
                     fillHalf = glm::normalize(fillDirection + toCamera);
-    impl.shadings.clear();
-    for (const DrawItem& item : items)
-        for (const Primitive3D& run : item.node->mesh->primitives()) {
-            const Material3D& m = materialOf(*item.node, run);
-            if (impl.shadings.count(&m)) continue;
-            Shading shading;
-            shading.roughness = std::clamp(m.roughness, 0.04f, 1.0f);
-            shading.alpha = shading.roughness * shading.roughness;
-            shading.diffuse = m.baseColor * (1 - m.metallic);
-            shading.f0 = glm::mix(glm::vec3(0.04f), m.baseColor, m.metallic);
-            shading.keyFresnel = schlick(shading.f0, glm::dot(toCamera, keyHalf));
-            shading.fillFresnel = schlick(shading.f0, glm::dot(toCamera, fillHalf));
-            shading.tint = m.multiply * exposure;
-            shading.surround = impl.surround(shading, scene, toCamera);
-            impl.shadings.emplace(&m, shading);
-        }
+    auto prepare = [&] {
+        impl.shadings.clear();
+        for (const DrawItem& item : items)
+            for (const Primitive3D& run : item.node->mesh->primitives()) {
+                const Material3D& m = materialOf(*item.node, run);
+                if (impl.shadings.count(&m)) continue;
+                Shading shading;
+                shading.roughness = std::clamp(m.roughness, 0.04f, 1.0f);
+                shading.alpha = shading.roughness * shading.roughness;
+                shading.diffuse = m.baseColor * (1 - m.metallic);
+                shading.f0 = glm::mix(glm::vec3(0.04f), m.baseColor, m.metallic);
+                shading.keyFresnel = schlick(shading.f0, glm::dot(toCamera, keyHalf));
+                shading.fillFresnel = schlick(shading.f0, glm::dot(toCamera, fillHalf));
+                shading.tint = m.multiply * exposure;
+                shading.layer = impl.surround(shading, scene, toCamera);
+                if (shading.layer < 0) return false;
+                impl.shadings.emplace(&m, shading);
+            }
+        return true;
+    };
+    // Full after a long run of other materials: start the tables afresh.
+    if (!prepare()) {
+        impl.surroundLayers.clear();
+        prepare();
+    }
 
     auto drawAll = [&](gpu::Program& program, bool materials) {
         int model = program.location("uModel"), normalMatrix = program.location("uNormalMatrix");
         int diffuse = program.location("uDiffuseColor"), f0 = program.location("uF0"),
             alpha = program.location("uAlpha"), keyFresnel = program.location("uKeyFresnel"),
-            fillFresnel = program.location("uFillFresnel"), multiply = program.location("uMultiply");
+            fillFresnel = program.location("uFillFresnel"), multiply = program.location("uMultiply"),
+            layer = program.location("uLayer");
         const Material3D* bound = nullptr;
         for (const DrawItem& item : items) {
             MeshBuffers& b = impl.buffers(*item.node->mesh);
@@ -652,7 +673,7 @@ gpu::RenderTarget& Renderer3D::draw(const Scene3D& scene, const RenderSettings3D
                         f.glUniform3fv(keyFresnel, 1, glm::value_ptr(shading.keyFresnel));
                         f.glUniform3fv(fillFresnel, 1, glm::value_ptr(shading.fillFresnel));
                         f.glUniform3fv(multiply, 1, glm::value_ptr(shading.tint));
-                        f.glBindTexture(GL_TEXTURE_2D, shading.surround);
+                        f.glUniform1f(layer, float(std::max(shading.layer, 0)));
                         bound = &m;
                     }
                 }
@@ -750,7 +771,9 @@ gpu::RenderTarget& Renderer3D::draw(const Scene3D& scene, const RenderSettings3D
         f.glUniform3fv(p.location("uFillHalf"), 1, glm::value_ptr(fillHalf));
         f.glUniform1f(p.location("uKey"), scene.key.intensity);
         f.glUniform1f(p.location("uFill"), scene.fill.intensity);
-        f.glUniform1i(p.location("uSurround"), 0);
+        f.glUniform1i(p.location("uSurround"), 2);
+        f.glActiveTexture(GL_TEXTURE2);
+        f.glBindTexture(GL_TEXTURE_2D_ARRAY, impl.surroundTables.name());
         if (shadowMap) {
             f.glUniform1i(p.location("uShadow"), 1);
             f.glUniform1f(p.location("uShadowAlpha"), scene.key.shadowAlpha);
@@ -759,6 +782,8 @@ gpu::RenderTarget& Renderer3D::draw(const Scene3D& scene, const RenderSettings3D
         }
         f.glActiveTexture(GL_TEXTURE0);
         drawAll(p, true);
+        f.glActiveTexture(GL_TEXTURE2);
+        f.glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
         f.glActiveTexture(GL_TEXTURE1);
         f.glBindTexture(GL_TEXTURE_2D, 0);
         f.glActiveTexture(GL_TEXTURE0);
