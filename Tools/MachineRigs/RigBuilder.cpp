@@ -172,6 +172,7 @@ public:
         look("paint", "paint", factoryatlas::baseColor(Sheet::armor, int(kind.index())), 0.15f, 0.45f);
         look("paint-panel", "paint", factoryatlas::baseColor(Sheet::armor, 15), 0.15f, 0.45f);
         look("seam", "seam", Color::grey(0.06), 0.2f, 0.8f);
+        look("worn-edge", "worn-edge", Palette::steel().blended(0.4, Palette::brush()), 0.85f, 0.4f);
         // Bolt heads darker than light paint and lighter than dark paint, so they read on both.
         look("bolt", "bolt", Palette::steel().blended(0.5, Palette::barDark()), 0.7f, 0.35f);
         look("skirt", "skirt", Color::rgb(0.22, 0.23, 0.25), 0.5f, 0.6f);
@@ -311,6 +312,10 @@ private:
             return;
         }
         constexpr float seam = 0.45f, depth = 0.8f;
+        // Dark paint wears through to bare steel along the plate edges, as the drawing's dark plates do.
+        const RigMaterial& paint = *std::find_if(model_.materials.begin(), model_.materials.end(),
+                                                 [&](const RigMaterial& m) { return m.key == key; });
+        const bool worn = glm::dot(paint.baseColor, glm::vec3(0.2126f, 0.7152f, 0.0722f)) < 0.05f;
         // The plate's walls in its own paint; its floor, dark, shows only in the seams.
         extrude(surface(n, key), shape, s.bottom, s.top - depth, 0, groundFrame(), false,
                 &surface(n, "seam"));
@@ -341,7 +346,8 @@ private:
             if (pe.size().x < 2 * seam + 1 || pe.size().y < 2 * seam + 1) continue;
             const std::vector<glm::vec2> face = inset(panel, seam);
             if (!insetHolds(panel, face)) continue; // a sliver: the floor shows there
-            extrude(surface(n, key), face, s.top - depth - 1.6f, s.top, s.bevel, groundFrame(), false);
+            extrude(surface(n, key), face, s.top - depth - 1.6f, s.top, s.bevel, groundFrame(), false,
+                    nullptr, worn ? &surface(n, "worn-edge") : nullptr);
         }
         if (isRound(shape)) {
             const float r = std::min(size.x, size.y) / 2 - 3.2f;
@@ -617,14 +623,25 @@ private:
                  float(part.pivot.x) == spinPivot.x && float(part.pivot.y) == spinPivot.y);
             float raise = withSpinner ? spinLift : 0;
             bool onPost = false;
+            // Only what the drawing shows of the part: a part its armour hides needs no post.
+            const PolygonList atRest = part.polygonsAt(0);
+            const bool shown = std::any_of(atRest.begin(), atRest.end(), [&](const Polygon& p) {
+                return !uncovered(blueprint, part, outline(p)).empty();
+            });
+            glm::vec2 postAt(0);
             if ((motion == BotPartMotion::Kind::fixed || motion == BotPartMotion::Kind::swing) &&
-                part.role != BotPartRole::armor && !withSpinner) {
+                part.role != BotPartRole::armor && !withSpinner && shown) {
                 // A part the drawing lays over an open wheel stands on a post above it.
                 Extent e;
                 for (const Polygon& p : part.polygonsAt(0))
                     e.add(outline(p));
                 raise = std::max(raise, overWheel(e) - s.bottom);
                 onPost = raise > 1;
+                // The post stands under the part's own outline: at its pivot when that lies on it.
+                postAt = {float(part.pivot.x), float(part.pivot.y)};
+                if (!(e.lo.x - 1 <= postAt.x && postAt.x <= e.hi.x + 1 && e.lo.y - 1 <= postAt.y &&
+                      postAt.y <= e.hi.y + 1))
+                    postAt = e.center();
             }
             const float postFoot = armorTop + lift;
             if (raise > 0) s.top += raise, s.bottom += raise;
@@ -710,9 +727,7 @@ private:
                     continue;
                 }
             }
-            if (onPost)
-                post(target >= 0 ? target : ownerNode(part.id, 0), {float(part.pivot.x), float(part.pivot.y)},
-                     postFoot, s.bottom, 1.8f);
+            if (onPost) post(target >= 0 ? target : ownerNode(part.id, 0), postAt, postFoot, s.bottom, 1.8f);
             for (std::size_t i = 0; i < polygons.size(); ++i) {
                 const int into = target >= 0 ? target : ownerNode(part.id, int(i));
                 const std::vector<glm::vec2> shape = outline(polygons[i]);

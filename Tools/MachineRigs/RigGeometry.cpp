@@ -165,8 +165,9 @@ bool isRound(const std::vector<glm::vec2>& outline)
 }
 
 void extrude(Surface& into, const std::vector<glm::vec2>& rawOutline, float w0, float w1, float bevel,
-             const Frame& frame, bool nearCap, Surface* farCapInto)
+             const Frame& frame, bool nearCap, Surface* farCapInto, Surface* bevelInto)
 {
+    Surface& chamfer = bevelInto ? *bevelInto : into;
     std::vector<glm::vec2> outline = counterClockwise(rawOutline);
     if (outline.size() < 3 || w1 <= w0) return;
     const bool round = isRound(outline);
@@ -212,20 +213,20 @@ void extrude(Surface& into, const std::vector<glm::vec2>& rawOutline, float w0, 
                                 {first, first + 1, first + 2, first, first + 2, first + 3});
             if (bevel > 0.05f) {
                 glm::vec3 bi = glm::normalize(ni + axis), bj = glm::normalize(nj + axis);
-                first = static_cast<std::uint32_t>(into.positions.size());
-                into.positions.insert(into.positions.end(), {P(outline[i], wSide), P(outline[j], wSide),
-                                                             P(top[j], w1), P(top[i], w1)});
-                into.normals.insert(into.normals.end(), {bi, bj, bj, bi});
-                into.indices.insert(into.indices.end(),
-                                    {first, first + 1, first + 2, first, first + 2, first + 3});
+                first = static_cast<std::uint32_t>(chamfer.positions.size());
+                chamfer.positions.insert(chamfer.positions.end(), {P(outline[i], wSide), P(outline[j], wSide),
+                                                                   P(top[j], w1), P(top[i], w1)});
+                chamfer.normals.insert(chamfer.normals.end(), {bi, bj, bj, bi});
+                chamfer.indices.insert(chamfer.indices.end(),
+                                       {first, first + 1, first + 2, first, first + 2, first + 3});
             }
         } else {
             glm::vec3 normal = toWorld(flat);
             into.quad(P(outline[i], w0), P(outline[j], w0), P(outline[j], wSide), P(outline[i], wSide),
                       normal);
             if (bevel > 0.05f)
-                into.quad(P(outline[i], wSide), P(outline[j], wSide), P(top[j], w1), P(top[i], w1),
-                          glm::normalize(normal + axis));
+                chamfer.quad(P(outline[i], wSide), P(outline[j], wSide), P(top[j], w1), P(top[i], w1),
+                             glm::normalize(normal + axis));
         }
     }
     std::vector<std::uint32_t> caps = triangulate(outline);

@@ -46,9 +46,11 @@ struct Frame {
 
 // A prism of the outline between w0 and w1, its far edge chamfered by `bevel`; round outlines get
 // smooth sides.
-// The far cap goes into `farCapInto` when given (a plate's floor in another material than its walls).
+// The far cap goes into `farCapInto` when given (a plate's floor in another material than its walls),
+// the chamfer into `bevelInto` (a worn edge).
 void extrude(Surface& into, const std::vector<glm::vec2>& outline, float w0, float w1, float bevel,
-             const Frame& frame, bool nearCap = true, Surface* farCapInto = nullptr);
+             const Frame& frame, bool nearCap = true, Surface* farCapInto = nullptr,
+             Surface* bevelInto = nullptr);
 
 // The ground frame: outline (x, y) in the machine's drawing frame, w the height; 3-D (x, w, −y).
 Frame groundFrame();
