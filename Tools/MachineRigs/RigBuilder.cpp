@@ -169,7 +169,10 @@ public:
     {
         model_.nodes.push_back({});
         // The machine's own armour tone, as its atlas cell paints it, and the generic panels' tone.
-        look("paint", "paint", factoryatlas::baseColor(Sheet::armor, int(kind.index())), 0.15f, 0.45f);
+        // Dark plates are glossier, so the gantry's lamps show their form as the drawing's sheen does.
+        const Color tone = factoryatlas::baseColor(Sheet::armor, int(kind.index()));
+        const bool dark = tone.red + tone.green + tone.blue < 0.6;
+        look("paint", "paint", tone, dark ? 0.45f : 0.15f, dark ? 0.28f : 0.45f);
         look("paint-panel", "paint", factoryatlas::baseColor(Sheet::armor, 15), 0.15f, 0.45f);
         look("seam", "seam", Color::grey(0.06), 0.2f, 0.8f);
         look("worn-edge", "worn-edge", Palette::steel().blended(0.4, Palette::brush()), 0.85f, 0.4f);
