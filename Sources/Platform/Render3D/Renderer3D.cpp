@@ -122,10 +122,19 @@ void main() {
 }
 )";
 
+// A supersampled drawing filtered down: at twice the size each output pixel's centre falls on the
+// corner of four drawn pixels, so one linear fetch is their 2 × 2 box.
+constexpr const char* downsampleFragment = R"(#version 330 core
+uniform sampler2D uImage;
+uniform float uScale; // 1 / the output's size
+out vec4 fragColor;
+void main() { fragColor = texture(uImage, gl_FragCoord.xy * uScale); }
+)";
+
 // A material's ambient and image-based light for every normal, drawn once into an octahedral
 // table: diffuse from the environment's harmonics, specular from its filtered levels (split sum
 // with an analytic fit of the environment BRDF).
-constexpr const char* surroundVertex = R"(#version 330 core
+constexpr const char* fullScreenVertex = R"(#version 330 core
 void main() {
     // One triangle over the whole target.
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
@@ -296,23 +305,6 @@ struct Targets {
 
 int supersampleFactor(int samples) { return samples > 1 ? 2 : 1; }
 
-// Resolves a drawing of the output's size, or filters a supersampled one down: at twice the size
-// each output pixel's centre falls on the corner of four drawn pixels, so the linear filter is a
-// 2 × 2 box.
-void downsample(const gpu::RenderTarget& drawn, unsigned intoFramebuffer, int size)
-{
-    auto& f = gl3d::functions();
-    f.glBindFramebuffer(GL_READ_FRAMEBUFFER, drawn.framebuffer().name);
-    f.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, intoFramebuffer);
-    GLboolean scissor = f.glIsEnabled(GL_SCISSOR_TEST);
-    f.glDisable(GL_SCISSOR_TEST);
-    const int from = drawn.pixelWidth();
-    f.glBlitFramebuffer(0, 0, from, from, 0, 0, size, size, GL_COLOR_BUFFER_BIT,
-                        from == size ? GL_NEAREST : GL_LINEAR);
-    if (scissor) f.glEnable(GL_SCISSOR_TEST);
-    f.glBindFramebuffer(GL_FRAMEBUFFER, intoFramebuffer);
-}
-
 } // namespace
 
 struct Renderer3D::Impl {
@@ -327,6 +319,8 @@ struct Renderer3D::Impl {
     std::map<SurroundKey, int> surroundLayers;
     gpu::GpuObject surroundFramebuffer, emptyVertexArray;
     std::vector<DrawItem> items; // kept between renders for their storage
+    // The last drawing's covered pixels in output pixels (x0, y0, x1, y1): only they need filtering.
+    glm::ivec4 covered{0};
     std::unordered_map<const Material3D*, Shading> shadings;
 
     void begin()
@@ -432,8 +426,8 @@ struct Renderer3D::Impl {
                         map};
         if (auto found = surroundLayers.find(key); found != surroundLayers.end()) return found->second;
         if (surroundLayers.size() >= std::size_t(surroundCapacity)) return -1;
-        gpu::Program* program = programs.program(surroundVertex, std::string("#version 330 core\n") +
-                                                                     lightingCommon + surroundFragmentBody);
+        gpu::Program* program = programs.program(fullScreenVertex, std::string("#version 330 core\n") +
+                                                                       lightingCommon + surroundFragmentBody);
         if (!program) return 0;
         auto& f = gl3d::functions();
         if (!surroundTables.isLive()) {
@@ -481,6 +475,53 @@ struct Renderer3D::Impl {
         f.glBindTexture(GL_TEXTURE_2D, 0);
         surroundLayers.emplace(key, layer);
         return layer;
+    }
+
+    // Resolves a multisampled drawing into the framebuffer, or filters a supersampled one down:
+    // drawn, as the driver's scaled copy costs a software rasteriser several times as much.
+    void downsample(const gpu::RenderTarget& drawn, unsigned intoFramebuffer, int size)
+    {
+        auto& f = gl3d::functions();
+        GLboolean scissor = f.glIsEnabled(GL_SCISSOR_TEST), depthTest = f.glIsEnabled(GL_DEPTH_TEST);
+        // Only what the model covers is filtered; the rest is cleared, which costs far less.
+        f.glDisable(GL_SCISSOR_TEST);
+        f.glBindFramebuffer(GL_FRAMEBUFFER, intoFramebuffer);
+        f.glViewport(0, 0, size, size);
+        f.glClearColor(0, 0, 0, 0);
+        f.glClear(GL_COLOR_BUFFER_BIT);
+        const glm::ivec4 rect = covered;
+        if (rect.z > rect.x && rect.w > rect.y) {
+            gpu::Program* program = drawn.samples() == 1 && drawn.pixelWidth() != size
+                                        ? programs.program(fullScreenVertex, downsampleFragment)
+                                        : nullptr;
+            if (program) {
+                if (!emptyVertexArray.isLive())
+                    emptyVertexArray = gpu::GpuObject(gpu::GpuObjectType::vertexArray);
+                f.glDisable(GL_DEPTH_TEST);
+                f.glEnable(GL_SCISSOR_TEST);
+                f.glScissor(rect.x, rect.y, rect.z - rect.x, rect.w - rect.y);
+                f.glUseProgram(program->name());
+                f.glUniform1i(program->location("uImage"), 0);
+                f.glUniform1f(program->location("uScale"), 1.0f / float(size));
+                f.glActiveTexture(GL_TEXTURE0);
+                f.glBindTexture(GL_TEXTURE_2D, drawn.colorTexture());
+                f.glBindVertexArray(emptyVertexArray.name());
+                f.glDrawArrays(GL_TRIANGLES, 0, 3);
+                f.glBindVertexArray(0);
+                f.glBindTexture(GL_TEXTURE_2D, 0);
+                f.glUseProgram(0);
+                f.glDisable(GL_SCISSOR_TEST);
+                if (depthTest) f.glEnable(GL_DEPTH_TEST);
+            } else {
+                const int k = drawn.pixelWidth() / size;
+                f.glBindFramebuffer(GL_READ_FRAMEBUFFER, drawn.framebuffer().name);
+                f.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, intoFramebuffer);
+                f.glBlitFramebuffer(rect.x * k, rect.y * k, rect.z * k, rect.w * k, rect.x, rect.y, rect.z,
+                                    rect.w, GL_COLOR_BUFFER_BIT, k == 1 ? GL_NEAREST : GL_LINEAR);
+                f.glBindFramebuffer(GL_FRAMEBUFFER, intoFramebuffer);
+            }
+        }
+        if (scissor) f.glEnable(GL_SCISSOR_TEST);
     }
 
     gpu::Program* litProgram(bool shadow)
@@ -545,7 +586,7 @@ void Renderer3D::renderOnly(const Scene3D& scene, const RenderSettings3D& settin
     auto start = std::chrono::steady_clock::now();
     Targets& targets = impl_->targetsFor(settings);
     if (targets.output)
-        downsample(drawn, targets.output->framebuffer().name, settings.pixelSize);
+        impl_->downsample(drawn, targets.output->framebuffer().name, settings.pixelSize);
     else
         drawn.resolve();
     if (waitForGpu) gl3d::functions().glFinish();
@@ -569,7 +610,7 @@ void Renderer3D::render(const Scene3D& scene, const RenderSettings3D& settings, 
         handle.markChanged();
     }
     // The drawing is resolved or filtered down straight into the output's texture.
-    downsample(drawn, output.target_->framebuffer().name, size);
+    impl_->downsample(drawn, output.target_->framebuffer().name, size);
     stats_.resolveMs = since(start);
 }
 
@@ -754,11 +795,26 @@ gpu::RenderTarget& Renderer3D::draw(const Scene3D& scene, const RenderSettings3D
     f.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     // The rigs' meshes are closed and single-sided, as glTF's default material is.
     f.glEnable(GL_CULL_FACE);
+    const glm::mat4 viewProjection =
+        glm::ortho(-camera.scale, camera.scale, -camera.scale, camera.scale, camera.near, camera.far) * view;
+    glm::vec2 lo(1), hi(-1);
+    for (const DrawItem& item : items) {
+        const glm::mat4 toClip = viewProjection * item.world;
+        for (int i = 0; i < 8; ++i) {
+            const glm::vec2 p(toClip * glm::vec4(corner(item.node->mesh->bounds(), i), 1));
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+    }
+    const auto pixel = [&](float ndc) { return (ndc * 0.5f + 0.5f) * float(settings.pixelSize); };
+    impl.covered =
+        lo.x > hi.x
+            ? glm::ivec4(0)
+            : glm::clamp(glm::ivec4(int(std::floor(pixel(lo.x))) - 1, int(std::floor(pixel(lo.y))) - 1,
+                                    int(std::ceil(pixel(hi.x))) + 1, int(std::ceil(pixel(hi.y))) + 1),
+                         0, settings.pixelSize);
     gpu::Program* program = impl.litProgram(shadowMap != nullptr);
     if (program) {
-        glm::mat4 projection =
-            glm::ortho(-camera.scale, camera.scale, -camera.scale, camera.scale, camera.near, camera.far);
-        glm::mat4 viewProjection = projection * view;
         gpu::Program& p = *program;
         f.glUseProgram(p.name());
         f.glUniformMatrix4fv(p.location("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
