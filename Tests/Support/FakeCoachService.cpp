@@ -157,7 +157,7 @@ void FakeCoachService::serve(int descriptor)
         socket.setPrivateKey(QSslKey(readAll(certificate_.key), QSsl::Ec, QSsl::Pem));
         socket.setProtocol(QSsl::TlsV1_2OrLater);
         socket.startServerEncryption();
-        if (!socket.waitForEncrypted(3000)) return;
+        if (!socket.waitForEncrypted(10000)) return;
         ++handshakes_;
     }
     auto wait = [&](int ms) {
@@ -181,7 +181,10 @@ void FakeCoachService::serve(int descriptor)
                     bodyLength = line.mid(15).trimmed().toLongLong();
         }
         if (headEnd < 0 || buffer.size() < headEnd + 4 + bodyLength) {
-            if (socket.waitForReadyRead(50)) buffer += socket.readAll();
+            // Request bytes that came in with the end of the handshake are already decrypted and
+            // buffered; no readyRead will announce them.
+            if (socket.bytesAvailable() == 0) socket.waitForReadyRead(50);
+            buffer += socket.readAll();
             continue;
         }
         Request request;

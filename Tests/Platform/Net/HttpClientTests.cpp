@@ -93,8 +93,10 @@ TEST(HttpClient, EndsEveryFaultOfTheServiceInATypedOutcome)
         double deadline;
         std::string expected;
     } cases[] = {
-        {"headers after the deadline", Reply{.delay = 2}, 0.3, "error timedOut"},
-        {"body dripping", Reply{.body = std::string(40, ' '), .dripInterval = 0.1}, 0.5, "error timedOut"},
+        // The service's delays run far past the deadlines, so a slow machine cannot beat them.
+        {"headers after the deadline", Reply{.delay = 60}, 0.3, "error timedOut"},
+        // Each byte comes well within the deadline: only the whole exchange can run out of time.
+        {"body dripping", Reply{.body = std::string(600, ' '), .dripInterval = 0.1}, 0.5, "error timedOut"},
         {"500 HTML", Reply{.status = 500, .contentType = "text/html", .body = "<h1>down</h1>"}, 5,
          "response 500"},
         {"401 with a challenge",
@@ -228,20 +230,24 @@ TEST(HttpClient, NeverCompletesAfterCancelOrWhenTheClientGoes)
 {
     FakeCoachService service;
     service.script("client/sync", Reply{.delay = 0.3}, true);
+    // Answered only when the service stops: the client must go while these are in flight.
+    service.script("client/hold", Reply{.delay = 600}, true);
     bool completed = false;
     {
         HttpClient client(trustingTheTestAuthority());
         auto cancelled = client.send(post(service.origin() + "/api/vorka/client/sync"),
                                      [&](HttpResult) { completed = true; });
-        net_test::runFor(0.05);
+        ASSERT_TRUE(net_test::runUntil([&] { return !service.requests("client/sync").empty(); }));
         cancelled.cancel();
-        auto dropped = client.send(post(service.origin() + "/api/vorka/client/sync"),
+        // Long enough for the cancelled exchange's answer to come in.
+        net_test::runFor(0.5);
+        auto dropped = client.send(post(service.origin() + "/api/vorka/client/hold"),
                                    [&](HttpResult) { completed = true; });
         {
-            auto destroyed = client.send(post(service.origin() + "/api/vorka/client/sync"),
+            auto destroyed = client.send(post(service.origin() + "/api/vorka/client/hold"),
                                          [&](HttpResult) { completed = true; });
         }
-        net_test::runFor(0.1);
+        ASSERT_TRUE(net_test::runUntil([&] { return !service.requests("client/hold").empty(); }));
     }
     net_test::runFor(0.5);
     EXPECT_FALSE(completed);
