@@ -154,27 +154,55 @@ void PoseWithoutRender(benchmark::State& state)
 
 void TemplateLoad(benchmark::State& state)
 {
-    const auto path = std::optional(std::filesystem::path(CLANKTIDE_RIG_WORKSHOP) / "Rigs/kilnjaw.glb");
-    if (!path) {
-        state.SkipWithError("no rig file");
-        return;
-    }
+    const auto path = std::filesystem::path(CLANKTIDE_RIG_WORKSHOP) / "Rigs/kilnjaw.glb";
     for (auto _ : state)
-        benchmark::DoNotOptimize(platform::render::GltfLoader::load(path->string()));
+        benchmark::DoNotOptimize(platform::render::GltfLoader::load(path.string()));
 }
 
 void EnvironmentFilter(benchmark::State& state)
 {
-    const auto path = std::optional(std::filesystem::path(CLANKTIDE_RIG_WORKSHOP) / "gantry.hdr");
-    if (!path) {
-        state.SkipWithError("no environment");
-        return;
-    }
+    const auto path = std::filesystem::path(CLANKTIDE_RIG_WORKSHOP) / "gantry.hdr";
     for (auto _ : state)
-        benchmark::DoNotOptimize(platform::render::EnvironmentMap::load(path->string()));
+        benchmark::DoNotOptimize(platform::render::EnvironmentMap::load(path.string()));
+}
+
+// What the first rigs of a process cost on top of the 2-D renderer's context, as the game's start
+// pays it: the environment and a template loaded, then the first render (the pass's programs built,
+// its buffers and targets made), then a second machine's load and first render. Must run first.
+void FirstRigsOfTheProcess(benchmark::State& state)
+{
+    ensureApplication();
+    platform::gpu::GpuContext::shared().finish();
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
+    for (auto _ : state) {
+        ModelRig::setServices(RigServices::standard(CLANKTIDE_RIG_WORKSHOP));
+        const auto began = Clock::now();
+        auto first = ModelRig::make(BotKind::kilnjaw, 1.5);
+        const auto made = Clock::now();
+        if (!first) {
+            state.SkipWithError("no rig");
+            return;
+        }
+        first->pose(0, 0, 0, 0, 0, true);
+        platform::gpu::GpuContext::shared().finish();
+        const auto rendered = Clock::now();
+        auto second = ModelRig::make(BotKind::slagbar, 1.5);
+        second->pose(0, 0, 0, 0, 0, true);
+        platform::gpu::GpuContext::shared().finish();
+        const auto done = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(done - began).count());
+        state.counters["load_ms"] = ms(began, made);
+        state.counters["first_render_ms"] = ms(made, rendered);
+        state.counters["second_machine_ms"] = ms(rendered, done);
+    }
 }
 
 } // namespace
+
+BENCHMARK(FirstRigsOfTheProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // Performance has one sample, so only one form; the others are measured in both.
 const bool rendersRegistered = [] {
