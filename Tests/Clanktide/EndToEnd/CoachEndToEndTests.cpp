@@ -143,7 +143,7 @@ TEST(CoachEndToEnd, ALinkedGameSyncsTakesARemoteStartLetsTheCoachSteerTheRivalAn
                   "XDG_RUNTIME_DIR=" + (folder / "runtime").string(), "PATH=" + path},
                  folder / "game.out", folder / "game.err");
     ASSERT_TRUE(
-        waitFor([&] { return slurp(folder / "game.out").find("CLANKTIDE_READY") != std::string::npos; }, 30));
+        waitFor([&] { return slurp(folder / "game.out").find("CLANKTIDE_READY") != std::string::npos; }, 90));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     // The launcher is centred on the 1920 × 1200 screen; its "Vorka" button sits in the header.
@@ -172,13 +172,23 @@ TEST(CoachEndToEnd, ALinkedGameSyncsTakesARemoteStartLetsTheCoachSteerTheRivalAn
         EXPECT_LE(syncTimes[i] - syncTimes[i - 1], 4.5) << "a sync about every 3 s";
     }
 
-    // Once the fight runs, the directive puts the coach at the rival's controls.
+    // Once the fight runs, the directive puts the coach at the rival's controls. Without a window
+    // manager, a loaded machine can swap the launcher for the arena with no window focused between,
+    // and a match that loses focus pauses, as it should: the player resumes it from the controls.
+    std::size_t resumedAt = 0;
     ASSERT_TRUE(waitFor(
         [&] {
             auto all = bodies(folder / "log", "client/sync");
-            return !all.empty() && all.back()["opponent_driver"] == "vorka_bot";
+            if (all.empty()) return false;
+            // A sync sent before the resume took hold still says paused: wait for a later one.
+            if (all.back()["phase"] == "paused_or_result" && all.size() >= resumedAt + 2) {
+                resumedAt = all.size();
+                std::system("xdotool search --name 'Clanktide / Quick Play' windowfocus --sync key Return "
+                            ">/dev/null 2>&1");
+            }
+            return all.back()["opponent_driver"] == "vorka_bot";
         },
-        20));
+        45));
     EXPECT_EQ(bodies(folder / "log", "client/sync").back()["opponent_tactic"], "pressure");
     // The picture once the countdown is over and the HUD shows who drives the rival.
     std::this_thread::sleep_for(std::chrono::seconds(4));

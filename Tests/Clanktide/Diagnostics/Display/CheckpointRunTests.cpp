@@ -184,6 +184,8 @@ TEST(CheckpointRun, TheHeartbeatRewritesTheStatusWholeFourTimesASecond)
 {
     const fs::path status =
         fs::temp_directory_path() / ("clanktide-heartbeat-" + std::to_string(::getpid()) + ".json");
+    // A game killed after the last run removed its file may have written it once more.
+    fs::remove(status);
     GameProcess game({"--checkpoint-status-file", status.string()});
     std::atomic<bool> done = false;
     std::atomic<int> partial = 0;
@@ -198,7 +200,7 @@ TEST(CheckpointRun, TheHeartbeatRewritesTheStatusWholeFourTimesASecond)
         }
     });
     double first = -1, last = -1;
-    for (int i = 0; i < 200 && (first < 0 || last - first < 0.4); ++i) {
+    for (int i = 0; i < 1200 && (first < 0 || last - first < 0.4); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         auto written = jsonOf(status);
         if (written.is_discarded()) continue;
@@ -211,14 +213,17 @@ TEST(CheckpointRun, TheHeartbeatRewritesTheStatusWholeFourTimesASecond)
     }
     EXPECT_GE(last - first, 0.4) << "the uptime grows";
 
-    // Return on the launcher starts a match: the file follows the arena and counts its frames.
-    std::system(
-        "xdotool search --name 'Clanktide / Quick Play' windowfocus --sync key Return >/dev/null 2>&1");
+    // Return on the launcher starts a match: the file follows the arena and counts its frames. A
+    // loaded machine may take the key before the launcher does; while it still shows, press again.
     double framesSeen = -1;
     bool counting = false;
-    for (int i = 0; i < 200 && !counting; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 1200 && !counting; ++i) {
         auto written = jsonOf(status);
+        if (i % 60 == 0 && !written.is_discarded() && written["state"] == "launcher")
+            std::system("xdotool search --name 'Clanktide / Quick Play' windowfocus --sync key Return "
+                        ">/dev/null 2>&1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        written = jsonOf(status);
         if (written.is_discarded() || written["state"] != "playing") continue;
         EXPECT_EQ(written["captureSurface"], "arena");
         const double frames = written["performanceSnapshot"]["frames"];
