@@ -214,23 +214,28 @@ TEST(CheckpointRun, TheHeartbeatRewritesTheStatusWholeFourTimesASecond)
     EXPECT_GE(last - first, 0.4) << "the uptime grows";
 
     // Return on the launcher starts a match: the file follows the arena and counts its frames. A
-    // loaded machine may take the key before the launcher does; while it still shows, press again.
+    // loaded machine may take the key before the launcher does, or swap the launcher for the arena
+    // with no window focused between, which pauses the match as it should: Return again resumes it.
     double framesSeen = -1;
     bool counting = false;
+    nlohmann::json seen;
     for (int i = 0; i < 1200 && !counting; ++i) {
         auto written = jsonOf(status);
-        if (i % 60 == 0 && !written.is_discarded() && written["state"] == "launcher")
+        if (i % 60 == 0 && !written.is_discarded() &&
+            (written["state"] == "launcher" || written["state"] == "paused"))
             std::system("xdotool search --name 'Clanktide / Quick Play' windowfocus --sync key Return "
                         ">/dev/null 2>&1");
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         written = jsonOf(status);
+        if (!written.is_discarded())
+            seen = {{"state", written["state"]}, {"snapshot", written["performanceSnapshot"]}};
         if (written.is_discarded() || written["state"] != "playing") continue;
         EXPECT_EQ(written["captureSurface"], "arena");
         const double frames = written["performanceSnapshot"]["frames"];
         if (framesSeen < 0) framesSeen = frames;
         counting = frames > framesSeen;
     }
-    EXPECT_TRUE(counting) << "no match frames counted in the status file";
+    EXPECT_TRUE(counting) << "no match frames counted in the status file; last " << seen.dump();
     done = true;
     poller.join();
     EXPECT_EQ(partial, 0);
