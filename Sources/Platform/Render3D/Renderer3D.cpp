@@ -123,16 +123,31 @@ struct ShadowMap {
     }
 };
 
-// Where a render draws and where its image ends: with supersampling a larger plain target filtered
-// down into the output, with multisampling one target resolved into its own texture.
-struct Targets {
-    std::optional<gpu::RenderTarget> draw;
-    std::optional<gpu::RenderTarget> output; // supersampling only
-    int factor = 1;                          // supersampling's scale per axis
-    const gpu::RenderTarget& result() const { return output ? *output : *draw; }
-};
-
 int supersampleFactor(int samples) { return samples > 1 ? 2 : 1; }
+
+bool multisampled(const RenderSettings3D& settings)
+{
+    return settings.samples > 1 && settings.smoothing == Smoothing3D::multisample;
+}
+
+// Four pixels into one: what the sprite's filtering shows of a supersampled image.
+graphics::Bitmap boxFiltered(const graphics::Bitmap& image, int factor)
+{
+    graphics::Bitmap out(image.width() / factor, image.height() / factor);
+    const int n = factor * factor;
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) {
+            int r = 0, g = 0, b = 0, a = 0;
+            for (int j = 0; j < factor; ++j)
+                for (int i = 0; i < factor; ++i) {
+                    const graphics::Pixel& p = image.at(x * factor + i, y * factor + j);
+                    r += p.r, g += p.g, b += p.b, a += p.a;
+                }
+            out.at(x, y) = {std::uint8_t((r + n / 2) / n), std::uint8_t((g + n / 2) / n),
+                            std::uint8_t((b + n / 2) / n), std::uint8_t((a + n / 2) / n)};
+        }
+    return out;
+}
 
 } // namespace
 
@@ -140,7 +155,9 @@ struct Renderer3D::Impl {
     std::uint64_t generation = 0;
     gpu::ProgramCache programs;
     std::unordered_map<std::uint64_t, MeshBuffers> meshes;
-    std::map<std::tuple<int, int, Smoothing3D>, Targets> targets; // (size, samples, smoothing)
+    std::map<std::pair<int, int>, gpu::RenderTarget> multisampledTargets; // (size, samples)
+    // What renders that keep no output of their own draw into, by settings.
+    std::map<std::tuple<int, int, Smoothing3D>, RenderOutput3D> ownOutputs;
     std::map<int, ShadowMap> shadowMaps;
     const EnvironmentMap* environment = nullptr;
     gpu::GpuObject specular;
@@ -158,7 +175,7 @@ struct Renderer3D::Impl {
         context.makeCurrent();
         if (context.generation() != generation) {
             meshes.clear();
-            targets.clear();
+            multisampledTargets.clear();
             shadowMaps.clear();
             specular = {};
             environment = nullptr;
@@ -194,23 +211,22 @@ struct Renderer3D::Impl {
         return meshes.emplace(mesh.id(), std::move(b)).first->second;
     }
 
-    Targets& targetsFor(const RenderSettings3D& settings)
+    gpu::RenderTarget& multisampledTarget(const RenderSettings3D& settings)
     {
-        Smoothing3D smoothing = settings.samples > 1 ? settings.smoothing : Smoothing3D::multisample;
-        auto key = std::make_tuple(settings.pixelSize, settings.samples, smoothing);
-        auto found = targets.find(key);
-        if (found != targets.end()) return found->second;
-        Targets t;
-        const int size = settings.pixelSize;
-        if (smoothing == Smoothing3D::supersample) {
-            t.factor = supersampleFactor(settings.samples);
-            t.draw.emplace(size * t.factor, size * t.factor, 1,
-                           gpu::TargetFormat{1, gpu::TargetDepth::buffer});
-            t.output.emplace(size, size, 1, gpu::TargetFormat{1, gpu::TargetDepth::none});
-        } else {
-            t.draw.emplace(size, size, 1, gpu::TargetFormat{settings.samples, gpu::TargetDepth::buffer});
-        }
-        return targets.emplace(key, std::move(t)).first->second;
+        auto key = std::make_pair(settings.pixelSize, settings.samples);
+        auto found = multisampledTargets.find(key);
+        if (found != multisampledTargets.end()) return found->second;
+        return multisampledTargets
+            .emplace(key, gpu::RenderTarget(settings.pixelSize, settings.pixelSize, 1,
+                                            gpu::TargetFormat{settings.samples, gpu::TargetDepth::buffer}))
+            .first->second;
+    }
+
+    RenderOutput3D& ownOutput(const RenderSettings3D& settings)
+    {
+        return ownOutputs[std::make_tuple(settings.pixelSize, settings.samples,
+                                          multisampled(settings) ? Smoothing3D::multisample
+                                                                 : Smoothing3D::supersample)];
     }
 
     ShadowMap& shadowMap(int size)
@@ -306,13 +322,12 @@ struct Renderer3D::Impl {
         return layer;
     }
 
-    // Resolves a multisampled drawing into the framebuffer, or filters a supersampled one down:
-    // drawn, as the driver's scaled copy costs a software rasteriser several times as much.
-    void downsample(const gpu::RenderTarget& drawn, unsigned intoFramebuffer, int size)
+    // Resolves a multisampled drawing into the framebuffer: only what the model covers is copied,
+    // the rest is cleared, which costs far less.
+    void resolve(const gpu::RenderTarget& drawn, unsigned intoFramebuffer, int size)
     {
         auto& f = gl3d::functions();
-        GLboolean scissor = f.glIsEnabled(GL_SCISSOR_TEST), depthTest = f.glIsEnabled(GL_DEPTH_TEST);
-        // Only what the model covers is filtered; the rest is cleared, which costs far less.
+        GLboolean scissor = f.glIsEnabled(GL_SCISSOR_TEST);
         f.glDisable(GL_SCISSOR_TEST);
         f.glBindFramebuffer(GL_FRAMEBUFFER, intoFramebuffer);
         f.glViewport(0, 0, size, size);
@@ -320,35 +335,11 @@ struct Renderer3D::Impl {
         f.glClear(GL_COLOR_BUFFER_BIT);
         const glm::ivec4 rect = covered;
         if (rect.z > rect.x && rect.w > rect.y) {
-            gpu::Program* program = drawn.samples() == 1 && drawn.pixelWidth() != size
-                                        ? programs.program(fullScreenVertex, downsampleFragment)
-                                        : nullptr;
-            if (program) {
-                if (!emptyVertexArray.isLive())
-                    emptyVertexArray = gpu::GpuObject(gpu::GpuObjectType::vertexArray);
-                f.glDisable(GL_DEPTH_TEST);
-                f.glEnable(GL_SCISSOR_TEST);
-                f.glScissor(rect.x, rect.y, rect.z - rect.x, rect.w - rect.y);
-                f.glUseProgram(program->name());
-                f.glUniform1i(program->location("uImage"), 0);
-                f.glUniform1f(program->location("uScale"), 1.0f / float(size));
-                f.glActiveTexture(GL_TEXTURE0);
-                f.glBindTexture(GL_TEXTURE_2D, drawn.colorTexture());
-                f.glBindVertexArray(emptyVertexArray.name());
-                f.glDrawArrays(GL_TRIANGLES, 0, 3);
-                f.glBindVertexArray(0);
-                f.glBindTexture(GL_TEXTURE_2D, 0);
-                f.glUseProgram(0);
-                f.glDisable(GL_SCISSOR_TEST);
-                if (depthTest) f.glEnable(GL_DEPTH_TEST);
-            } else {
-                const int k = drawn.pixelWidth() / size;
-                f.glBindFramebuffer(GL_READ_FRAMEBUFFER, drawn.framebuffer().name);
-                f.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, intoFramebuffer);
-                f.glBlitFramebuffer(rect.x * k, rect.y * k, rect.z * k, rect.w * k, rect.x, rect.y, rect.z,
-                                    rect.w, GL_COLOR_BUFFER_BIT, k == 1 ? GL_NEAREST : GL_LINEAR);
-                f.glBindFramebuffer(GL_FRAMEBUFFER, intoFramebuffer);
-            }
+            f.glBindFramebuffer(GL_READ_FRAMEBUFFER, drawn.framebuffer().name);
+            f.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, intoFramebuffer);
+            f.glBlitFramebuffer(rect.x, rect.y, rect.z, rect.w, rect.x, rect.y, rect.z, rect.w,
+                                GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            f.glBindFramebuffer(GL_FRAMEBUFFER, intoFramebuffer);
         }
         if (scissor) f.glEnable(GL_SCISSOR_TEST);
     }
@@ -394,6 +385,7 @@ RenderOutput3D& RenderOutput3D::operator=(RenderOutput3D&& other) noexcept
         target_ = std::move(other.target_);
         handle_ = std::move(other.handle_);
         texture_ = std::move(other.texture_);
+        pixelSize_ = other.pixelSize_;
     }
     return *this;
 }
@@ -405,41 +397,53 @@ bool RenderOutput3D::isLost() const
 
 graphics::Bitmap Renderer3D::render(const Scene3D& scene, const RenderSettings3D& settings)
 {
-    renderOnly(scene, settings);
-    return impl_->targetsFor(settings).result().readBack();
+    RenderOutput3D& output = impl_->ownOutput(settings);
+    renderInto(scene, settings, output, false);
+    return readBack(output);
 }
 
 void Renderer3D::renderOnly(const Scene3D& scene, const RenderSettings3D& settings, bool waitForGpu)
 {
-    gpu::RenderTarget& drawn = draw(scene, settings, waitForGpu);
-    auto start = std::chrono::steady_clock::now();
-    Targets& targets = impl_->targetsFor(settings);
-    if (targets.output)
-        impl_->downsample(drawn, targets.output->framebuffer().name, settings.pixelSize);
-    else
-        drawn.resolve();
-    if (waitForGpu) gl3d::functions().glFinish();
-    stats_.resolveMs = since(start);
+    renderInto(scene, settings, impl_->ownOutput(settings), waitForGpu);
 }
 
 void Renderer3D::render(const Scene3D& scene, const RenderSettings3D& settings, RenderOutput3D& output)
 {
-    gpu::RenderTarget& drawn = draw(scene, settings, false);
-    auto start = std::chrono::steady_clock::now();
-    const int size = settings.pixelSize;
+    renderInto(scene, settings, output, false);
+}
+
+void Renderer3D::renderInto(const Scene3D& scene, const RenderSettings3D& settings, RenderOutput3D& output,
+                            bool waitForGpu)
+{
+    impl_->begin();
+    // Supersampled images stay at their drawn size: the sprite's linear filtering averages them as
+    // it shows them, which saves a filtering pass and the wait for it.
+    const bool multisample = multisampled(settings);
+    const int imageSize = settings.pixelSize * (multisample ? 1 : supersampleFactor(settings.samples));
+    const gpu::TargetDepth depth = multisample ? gpu::TargetDepth::none : gpu::TargetDepth::buffer;
     const std::uint64_t generation = gpu::GpuContext::shared().generation();
     scene::GpuTextureHandle& handle = *output.handle_;
-    if (!output.target_ || handle.generation() != generation || output.target_->pixelWidth() != size) {
+    if (!output.target_ || handle.generation() != generation || output.target_->pixelWidth() != imageSize ||
+        output.target_->depth() != depth) {
         // The old image (of another size, or of a lost context) goes first, so GL may reuse its memory.
         handle.release();
         output.target_.reset();
-        output.target_.emplace(size, size);
-        handle.attach(size, size, output.target_->colorTexture(), generation);
+        output.target_.emplace(imageSize, imageSize, 1, gpu::TargetFormat{1, depth});
+        handle.attach(imageSize, imageSize, output.target_->colorTexture(), generation);
     } else {
         handle.markChanged();
     }
-    // The drawing is resolved or filtered down straight into the output's texture.
-    impl_->downsample(drawn, output.target_->framebuffer().name, size);
+    output.pixelSize_ = settings.pixelSize;
+    if (!multisample) {
+        draw(scene, settings, *output.target_, waitForGpu);
+        stats_.resolveMs = 0;
+        return;
+    }
+    gpu::RenderTarget& drawn = impl_->multisampledTarget(settings);
+    draw(scene, settings, drawn, waitForGpu);
+    auto start = std::chrono::steady_clock::now();
+    impl_->resolve(drawn, output.target_->framebuffer().name, settings.pixelSize);
+    if (waitForGpu) gl3d::functions().glFinish();
     stats_.resolveMs = since(start);
 }
 
@@ -448,13 +452,15 @@ graphics::Bitmap Renderer3D::readBack(const RenderOutput3D& output)
     if (!output.target_) throw gpu::GpuError(gpu::GpuErrorCode::readBackFailed, "nothing was rendered yet");
     if (output.isLost())
         throw gpu::GpuError(gpu::GpuErrorCode::readBackFailed, "the image's context was lost");
-    return output.target_->readBack();
+    graphics::Bitmap image = output.target_->readBack();
+    const int factor = image.width() / output.pixelSize_;
+    return factor > 1 ? boxFiltered(image, factor) : image;
 }
 
-gpu::RenderTarget& Renderer3D::draw(const Scene3D& scene, const RenderSettings3D& settings, bool waitForGpu)
+void Renderer3D::draw(const Scene3D& scene, const RenderSettings3D& settings, gpu::RenderTarget& target,
+                      bool waitForGpu)
 {
     Impl& impl = *impl_;
-    impl.begin();
     auto& f = gl3d::functions();
     stats_ = {};
 
@@ -612,9 +618,8 @@ gpu::RenderTarget& Renderer3D::draw(const Scene3D& scene, const RenderSettings3D
     stats_.shadowMs = since(start);
 
     start = std::chrono::steady_clock::now();
-    Targets& targets = impl.targetsFor(settings);
-    gpu::RenderTarget& target = *targets.draw;
-    stats_.samples = target.samples() * targets.factor * targets.factor;
+    const int factor = target.pixelWidth() / settings.pixelSize;
+    stats_.samples = target.samples() * factor * factor;
     const int drawSize = target.pixelWidth();
     f.glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer().name);
     f.glViewport(0, 0, drawSize, drawSize);
@@ -683,7 +688,6 @@ gpu::RenderTarget& Renderer3D::draw(const Scene3D& scene, const RenderSettings3D
     if (blend) f.glEnable(GL_BLEND);
     if (scissor) f.glEnable(GL_SCISSOR_TEST);
     if (stencil) f.glEnable(GL_STENCIL_TEST);
-    return target;
 }
 
 } // namespace platform::render

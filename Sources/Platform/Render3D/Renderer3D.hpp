@@ -14,7 +14,8 @@ namespace platform::render {
 
 // How edges are smoothed when more than one sample is asked for.
 enum class Smoothing3D {
-    supersample, // drawn larger without multisampling and filtered down: cheaper on a software rasteriser
+    supersample, // drawn larger without multisampling, averaged as it is shown: cheaper on a software
+                 // rasteriser
     multisample, // the driver's multisampling
 };
 
@@ -38,7 +39,8 @@ struct RenderStats3D {
 // One caller's own image (a rig's): each render into it overwrites it on the GPU, and its texture,
 // which sprites show directly, stays the same object for the output's whole life. Made without
 // GPU work; the image comes with the first render, is remade at a new size, and again after the
-// context was lost. Main thread only.
+// context was lost. A supersampled image keeps its drawn size, twice the render's each way: shown
+// at the render's size, its sprite's linear filtering averages it. Main thread only.
 class RenderOutput3D {
 public:
     RenderOutput3D();
@@ -46,7 +48,7 @@ public:
     RenderOutput3D(RenderOutput3D&&) noexcept = default;
     RenderOutput3D& operator=(RenderOutput3D&& other) noexcept;
 
-    // Has no pixels of its own; its size is the last render's (none before the first).
+    // Has no pixels of its own; its size is the last image's (none before the first).
     const std::shared_ptr<const scene::Texture>& texture() const { return texture_; }
     // Whether its image died with a lost context and must be rendered again.
     bool isLost() const;
@@ -56,6 +58,7 @@ private:
     std::shared_ptr<scene::GpuTextureHandle> handle_;
     std::shared_ptr<const scene::Texture> texture_;
     std::optional<gpu::RenderTarget> target_;
+    int pixelSize_ = 0; // the render's; a supersampled image is larger
 };
 
 // The offscreen 3-D pass on the shared GPU context: metallic-roughness shading under a key and a
@@ -73,13 +76,13 @@ public:
     // Renders the scene into the output's image, with no read-back. Throws gpu::GpuError when no
     // context or image can be made.
     void render(const Scene3D& scene, const RenderSettings3D& settings, RenderOutput3D& output);
-    // The output's pixels. Throws gpu::GpuError(readBackFailed) before its first render or after
-    // its context was lost.
+    // The output's pixels at the render's size (a supersampled image averaged down). Throws
+    // gpu::GpuError(readBackFailed) before its first render or after its context was lost.
     graphics::Bitmap readBack(const RenderOutput3D& output);
     // Renders the scene and reads the image back. Throws gpu::GpuError when no context can be made.
     graphics::Bitmap render(const Scene3D& scene, const RenderSettings3D& settings);
-    // Renders without reading back (benchmarks); `waitForGpu` finishes the GPU's work in each part,
-    // so the parts' times are the GPU's.
+    // Renders as into an output, without reading back (benchmarks); `waitForGpu` finishes the GPU's
+    // work in each part, so the parts' times are the GPU's.
     void renderOnly(const Scene3D& scene, const RenderSettings3D& settings, bool waitForGpu = false);
 
     const RenderStats3D& lastStats() const { return stats_; }
@@ -92,8 +95,11 @@ public:
 
 private:
     Renderer3D();
-    // Shadow and main passes into the shared target of the size, left unresolved.
-    gpu::RenderTarget& draw(const Scene3D& scene, const RenderSettings3D& settings, bool waitForGpu);
+    void renderInto(const Scene3D& scene, const RenderSettings3D& settings, RenderOutput3D& output,
+                    bool waitForGpu);
+    // Shadow and main passes into the target, left unresolved.
+    void draw(const Scene3D& scene, const RenderSettings3D& settings, gpu::RenderTarget& target,
+              bool waitForGpu);
     std::unique_ptr<Impl> impl_;
     RenderStats3D stats_;
 };

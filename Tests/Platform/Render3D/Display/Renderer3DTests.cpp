@@ -173,8 +173,11 @@ TEST(RenderOutput3D, KeepsOneTextureWhoseImageEachRenderOverwrites)
     EXPECT_THROW(Renderer3D::shared().readBack(output), platform::gpu::GpuError) << "nothing rendered yet";
 
     Renderer3D::shared().render(f.scene, {96, 4, 0}, output);
-    EXPECT_EQ(texture->size(), platform::geometry::Size(96, 96));
+    // Supersampled: the image stays at its drawn size for the sprite to filter; read back, it is
+    // filtered to the asked size.
+    EXPECT_EQ(texture->size(), platform::geometry::Size(192, 192));
     const Bitmap grey = Renderer3D::shared().readBack(output);
+    EXPECT_EQ(grey.width(), 96);
     EXPECT_EQ(grey, Renderer3D::shared().render(f.scene, {96, 4, 0}))
         << "the same pixels as the read-back pass";
 
@@ -198,15 +201,34 @@ TEST(RenderOutput3D, TheTwoDRendererShowsTheImageAsRenderedWithoutACopy)
     using namespace platform::scene;
     Fixture f;
     RenderOutput3D output;
-    Renderer3D::shared().render(f.scene, {96, 1, 0}, output);
-    const Bitmap rendered = Renderer3D::shared().readBack(output);
-
     platform::render::Renderer renderer;
     auto scene = Scene::make({96, 96});
     scene->setBackgroundColor(platform::graphics::Color::clear());
     auto sprite = SpriteNode::make(output.texture());
+    sprite->setSize({96, 96});
     sprite->setAnchorPoint({0, 0});
     scene->addChild(sprite);
+
+    // Supersampled, the sprite's filtering averages the larger image as the read-back does (the
+    // block alone, so there are edges to smooth).
+    f.plate->hidden = true;
+    Renderer3D::shared().render(f.scene, {96, 4, 0}, output);
+    f.plate->hidden = false;
+    const Bitmap smoothed = Renderer3D::shared().readBack(output);
+    const Bitmap shownSmoothed = renderer.snapshot(*scene, 96, 96);
+    int partials = 0;
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 96; ++x) {
+            const auto a = shownSmoothed.at(x, y), b = smoothed.at(x, y);
+            ASSERT_LE(std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) + std::abs(a.a - b.a),
+                      4)
+                << x << ", " << y;
+            partials += b.a > 0 && b.a < 255;
+        }
+    EXPECT_GT(partials, 10) << "edges smoothed";
+
+    Renderer3D::shared().render(f.scene, {96, 1, 0}, output);
+    const Bitmap rendered = Renderer3D::shared().readBack(output);
     // A snapshot and a texture baked from the node both sample the render: same pixels, rows
     // bottom first in all three, so the block stays above the plate's centre.
     const Bitmap shown = renderer.snapshot(*scene, 96, 96);
