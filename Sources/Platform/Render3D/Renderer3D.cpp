@@ -125,9 +125,23 @@ struct ShadowMap {
 
 int supersampleFactor(int samples) { return samples > 1 ? 2 : 1; }
 
-bool multisampled(const RenderSettings3D& settings)
+// How a render reaches its output.
+enum class Route {
+    direct,   // drawn straight into it: one sample, or supersampled and averaged as it is shown
+    filtered, // supersampled into a shared target and filtered down into it
+    resolved, // multisampled into a shared target and resolved into it
+};
+
+// Supersampled images up to this size a side are left for the sprite to average. The filtering
+// pass costs about the same at any size, but sampling a large image costs the 2-D pass more.
+constexpr int largestUnfilteredImage = 768;
+
+Route routeFor(const RenderSettings3D& settings)
 {
-    return settings.samples > 1 && settings.smoothing == Smoothing3D::multisample;
+    if (settings.samples > 1 && settings.smoothing == Smoothing3D::multisample) return Route::resolved;
+    const int factor = supersampleFactor(settings.samples);
+    return factor > 1 && settings.pixelSize * factor > largestUnfilteredImage ? Route::filtered
+                                                                              : Route::direct;
 }
 
 // Four pixels into one: what the sprite's filtering shows of a supersampled image.
@@ -155,7 +169,7 @@ struct Renderer3D::Impl {
     std::uint64_t generation = 0;
     gpu::ProgramCache programs;
     std::unordered_map<std::uint64_t, MeshBuffers> meshes;
-    std::map<std::pair<int, int>, gpu::RenderTarget> multisampledTargets; // (size, samples)
+    std::map<std::pair<int, int>, gpu::RenderTarget> drawTargets; // (size, samples), shared by outputs
     // What renders that keep no output of their own draw into, by settings.
     std::map<std::tuple<int, int, Smoothing3D>, RenderOutput3D> ownOutputs;
     std::map<int, ShadowMap> shadowMaps;
@@ -175,7 +189,7 @@ struct Renderer3D::Impl {
         context.makeCurrent();
         if (context.generation() != generation) {
             meshes.clear();
-            multisampledTargets.clear();
+            drawTargets.clear();
             shadowMaps.clear();
             specular = {};
             environment = nullptr;
@@ -211,22 +225,22 @@ struct Renderer3D::Impl {
         return meshes.emplace(mesh.id(), std::move(b)).first->second;
     }
 
-    gpu::RenderTarget& multisampledTarget(const RenderSettings3D& settings)
+    gpu::RenderTarget& drawTarget(int size, int samples)
     {
-        auto key = std::make_pair(settings.pixelSize, settings.samples);
-        auto found = multisampledTargets.find(key);
-        if (found != multisampledTargets.end()) return found->second;
-        return multisampledTargets
-            .emplace(key, gpu::RenderTarget(settings.pixelSize, settings.pixelSize, 1,
-                                            gpu::TargetFormat{settings.samples, gpu::TargetDepth::buffer}))
+        auto key = std::make_pair(size, samples);
+        auto found = drawTargets.find(key);
+        if (found != drawTargets.end()) return found->second;
+        return drawTargets
+            .emplace(key,
+                     gpu::RenderTarget(size, size, 1, gpu::TargetFormat{samples, gpu::TargetDepth::buffer}))
             .first->second;
     }
 
     RenderOutput3D& ownOutput(const RenderSettings3D& settings)
     {
         return ownOutputs[std::make_tuple(settings.pixelSize, settings.samples,
-                                          multisampled(settings) ? Smoothing3D::multisample
-                                                                 : Smoothing3D::supersample)];
+                                          routeFor(settings) == Route::resolved ? Smoothing3D::multisample
+                                                                                : Smoothing3D::supersample)];
     }
 
     ShadowMap& shadowMap(int size)
@@ -322,12 +336,13 @@ struct Renderer3D::Impl {
         return layer;
     }
 
-    // Resolves a multisampled drawing into the framebuffer: only what the model covers is copied,
-    // the rest is cleared, which costs far less.
-    void resolve(const gpu::RenderTarget& drawn, unsigned intoFramebuffer, int size)
+    // Resolves a multisampled drawing into the framebuffer, or filters a supersampled one down:
+    // drawn, as the driver's scaled copy costs a software rasteriser several times as much.
+    void downsample(const gpu::RenderTarget& drawn, unsigned intoFramebuffer, int size)
     {
         auto& f = gl3d::functions();
-        GLboolean scissor = f.glIsEnabled(GL_SCISSOR_TEST);
+        GLboolean scissor = f.glIsEnabled(GL_SCISSOR_TEST), depthTest = f.glIsEnabled(GL_DEPTH_TEST);
+        // Only what the model covers is filtered; the rest is cleared, which costs far less.
         f.glDisable(GL_SCISSOR_TEST);
         f.glBindFramebuffer(GL_FRAMEBUFFER, intoFramebuffer);
         f.glViewport(0, 0, size, size);
@@ -335,11 +350,35 @@ struct Renderer3D::Impl {
         f.glClear(GL_COLOR_BUFFER_BIT);
         const glm::ivec4 rect = covered;
         if (rect.z > rect.x && rect.w > rect.y) {
-            f.glBindFramebuffer(GL_READ_FRAMEBUFFER, drawn.framebuffer().name);
-            f.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, intoFramebuffer);
-            f.glBlitFramebuffer(rect.x, rect.y, rect.z, rect.w, rect.x, rect.y, rect.z, rect.w,
-                                GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            f.glBindFramebuffer(GL_FRAMEBUFFER, intoFramebuffer);
+            gpu::Program* program = drawn.samples() == 1 && drawn.pixelWidth() != size
+                                        ? programs.program(fullScreenVertex, downsampleFragment)
+                                        : nullptr;
+            if (program) {
+                if (!emptyVertexArray.isLive())
+                    emptyVertexArray = gpu::GpuObject(gpu::GpuObjectType::vertexArray);
+                f.glDisable(GL_DEPTH_TEST);
+                f.glEnable(GL_SCISSOR_TEST);
+                f.glScissor(rect.x, rect.y, rect.z - rect.x, rect.w - rect.y);
+                f.glUseProgram(program->name());
+                f.glUniform1i(program->location("uImage"), 0);
+                f.glUniform1f(program->location("uScale"), 1.0f / float(size));
+                f.glActiveTexture(GL_TEXTURE0);
+                f.glBindTexture(GL_TEXTURE_2D, drawn.colorTexture());
+                f.glBindVertexArray(emptyVertexArray.name());
+                f.glDrawArrays(GL_TRIANGLES, 0, 3);
+                f.glBindVertexArray(0);
+                f.glBindTexture(GL_TEXTURE_2D, 0);
+                f.glUseProgram(0);
+                f.glDisable(GL_SCISSOR_TEST);
+                if (depthTest) f.glEnable(GL_DEPTH_TEST);
+            } else {
+                const int k = drawn.pixelWidth() / size;
+                f.glBindFramebuffer(GL_READ_FRAMEBUFFER, drawn.framebuffer().name);
+                f.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, intoFramebuffer);
+                f.glBlitFramebuffer(rect.x * k, rect.y * k, rect.z * k, rect.w * k, rect.x, rect.y, rect.z,
+                                    rect.w, GL_COLOR_BUFFER_BIT, k == 1 ? GL_NEAREST : GL_LINEAR);
+                f.glBindFramebuffer(GL_FRAMEBUFFER, intoFramebuffer);
+            }
         }
         if (scissor) f.glEnable(GL_SCISSOR_TEST);
     }
@@ -416,11 +455,13 @@ void Renderer3D::renderInto(const Scene3D& scene, const RenderSettings3D& settin
                             bool waitForGpu)
 {
     impl_->begin();
-    // Supersampled images stay at their drawn size: the sprite's linear filtering averages them as
-    // it shows them, which saves a filtering pass and the wait for it.
-    const bool multisample = multisampled(settings);
-    const int imageSize = settings.pixelSize * (multisample ? 1 : supersampleFactor(settings.samples));
-    const gpu::TargetDepth depth = multisample ? gpu::TargetDepth::none : gpu::TargetDepth::buffer;
+    const Route route = routeFor(settings);
+    const int size = settings.pixelSize;
+    const int drawSize = route == Route::resolved ? size : size * supersampleFactor(settings.samples);
+    // A supersampled image drawn straight in keeps its drawn size: the sprite's linear filtering
+    // averages it as it shows it, which saves a pass and the wait for it.
+    const int imageSize = route == Route::direct ? drawSize : size;
+    const gpu::TargetDepth depth = route == Route::direct ? gpu::TargetDepth::buffer : gpu::TargetDepth::none;
     const std::uint64_t generation = gpu::GpuContext::shared().generation();
     scene::GpuTextureHandle& handle = *output.handle_;
     if (!output.target_ || handle.generation() != generation || output.target_->pixelWidth() != imageSize ||
@@ -433,16 +474,16 @@ void Renderer3D::renderInto(const Scene3D& scene, const RenderSettings3D& settin
     } else {
         handle.markChanged();
     }
-    output.pixelSize_ = settings.pixelSize;
-    if (!multisample) {
+    output.pixelSize_ = size;
+    if (route == Route::direct) {
         draw(scene, settings, *output.target_, waitForGpu);
         stats_.resolveMs = 0;
         return;
     }
-    gpu::RenderTarget& drawn = impl_->multisampledTarget(settings);
+    gpu::RenderTarget& drawn = impl_->drawTarget(drawSize, route == Route::resolved ? settings.samples : 1);
     draw(scene, settings, drawn, waitForGpu);
     auto start = std::chrono::steady_clock::now();
-    impl_->resolve(drawn, output.target_->framebuffer().name, settings.pixelSize);
+    impl_->downsample(drawn, output.target_->framebuffer().name, size);
     if (waitForGpu) gl3d::functions().glFinish();
     stats_.resolveMs = since(start);
 }

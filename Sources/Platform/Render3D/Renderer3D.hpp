@@ -14,8 +14,7 @@ namespace platform::render {
 
 // How edges are smoothed when more than one sample is asked for.
 enum class Smoothing3D {
-    supersample, // drawn larger without multisampling, averaged as it is shown: cheaper on a software
-                 // rasteriser
+    supersample, // drawn larger without multisampling and averaged down: cheaper on a software rasteriser
     multisample, // the driver's multisampling
 };
 
@@ -39,8 +38,9 @@ struct RenderStats3D {
 // One caller's own image (a rig's): each render into it overwrites it on the GPU, and its texture,
 // which sprites show directly, stays the same object for the output's whole life. Made without
 // GPU work; the image comes with the first render, is remade at a new size, and again after the
-// context was lost. A supersampled image keeps its drawn size, twice the render's each way: shown
-// at the render's size, its sprite's linear filtering averages it. Main thread only.
+// context was lost. A supersampled image up to 768 pixels a side keeps its drawn size, twice the
+// render's each way: shown at the render's size, its sprite's linear filtering averages it. Larger
+// ones are filtered down to the render's size. Main thread only.
 class RenderOutput3D {
 public:
     RenderOutput3D();

@@ -99,6 +99,15 @@ void main() {
 }
 )";
 
+// A supersampled drawing filtered down: at twice the size each output pixel's centre falls on the
+// corner of four drawn pixels, so one linear fetch is their 2 × 2 box.
+inline constexpr const char* downsampleFragment = R"(#version 330 core
+uniform sampler2D uImage;
+uniform float uScale; // 1 / the output's size
+out vec4 fragColor;
+void main() { fragColor = texture(uImage, gl_FragCoord.xy * uScale); }
+)";
+
 // A material's ambient and image-based light for every normal, drawn once into an octahedral
 // table: diffuse from the environment's harmonics, specular from its filtered levels (split sum
 // with an analytic fit of the environment BRDF).

@@ -188,6 +188,11 @@ TEST(RenderOutput3D, KeepsOneTextureWhoseImageEachRenderOverwrites)
     EXPECT_NE(red, grey);
     EXPECT_EQ(red.at(48, 20).g, 0);
 
+    // A large supersampled image is filtered down in the pass, as its sprite would pay more to.
+    Renderer3D::shared().render(f.scene, {400, 4, 0}, output);
+    EXPECT_EQ(texture->size(), platform::geometry::Size(400, 400));
+    EXPECT_EQ(Renderer3D::shared().readBack(output).width(), 400);
+
     // A new size remakes the image under the same texture.
     Renderer3D::shared().render(f.scene, {128, 1, 0}, output);
     EXPECT_EQ(output.texture(), texture);
