@@ -54,6 +54,12 @@ struct Hash {
             mix(std::uint64_t(std::uint8_t(c)));
     }
     void mix(graphics::Color c) { mix(c.red), mix(c.green), mix(c.blue), mix(c.alpha); }
+    // A GPU image changes its pixels, or is remade, under the same texture.
+    void mix(const scene::Texture& t)
+    {
+        mix(t.id());
+        if (const auto& image = t.gpuImage()) mix(image->contentVersion());
+    }
     void mixTransform(const AffineTransform& m, int ox, int oy)
     {
         mix(m.a), mix(m.b), mix(m.c), mix(m.d), mix(m.tx - ox), mix(m.ty - oy);
@@ -66,10 +72,7 @@ struct Hash {
             mix(int(u->type()));
             for (double v : u->components())
                 mix(v);
-            if (const auto& t = u->texture()) {
-                mix(t->id());
-                if (const auto& image = t->gpuImage()) mix(image->contentVersion());
-            }
+            if (const auto& t = u->texture()) mix(*t);
         }
     }
 };
@@ -147,10 +150,8 @@ void hashStatic(Hash& h, const DrawItem& item, const AffineTransform& toPixels, 
         h.mix(s.size().width), h.mix(s.size().height);
         h.mix(s.anchorPoint().x), h.mix(s.anchorPoint().y);
         if (const auto& t = s.texture()) {
-            h.mix(t->id());
+            h.mix(*t);
             h.mix(int(t->filteringMode()));
-            // A GPU image changes its pixels, or is remade, under the same texture.
-            if (const auto& image = t->gpuImage()) h.mix(image->contentVersion());
         }
         h.mixShader(s.shader().get());
         return;

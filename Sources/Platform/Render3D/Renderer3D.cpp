@@ -170,8 +170,8 @@ struct Renderer3D::Impl {
     gpu::ProgramCache programs;
     std::unordered_map<std::uint64_t, MeshBuffers> meshes;
     std::map<std::pair<int, int>, gpu::RenderTarget> drawTargets; // (size, samples), shared by outputs
-    // What renders that keep no output of their own draw into, by settings.
-    std::map<std::tuple<int, int, Smoothing3D>, RenderOutput3D> ownOutputs;
+    // What renders that keep no output of their own draw into: by size, samples and route.
+    std::map<std::tuple<int, int, Route>, RenderOutput3D> ownOutputs;
     std::map<int, ShadowMap> shadowMaps;
     const EnvironmentMap* environment = nullptr;
     gpu::GpuObject specular;
@@ -238,9 +238,7 @@ struct Renderer3D::Impl {
 
     RenderOutput3D& ownOutput(const RenderSettings3D& settings)
     {
-        return ownOutputs[std::make_tuple(settings.pixelSize, settings.samples,
-                                          routeFor(settings) == Route::resolved ? Smoothing3D::multisample
-                                                                                : Smoothing3D::supersample)];
+        return ownOutputs[std::make_tuple(settings.pixelSize, settings.samples, routeFor(settings))];
     }
 
     ShadowMap& shadowMap(int size)
@@ -609,9 +607,8 @@ void Renderer3D::draw(const Scene3D& scene, const RenderSettings3D& settings, gp
     auto start = std::chrono::steady_clock::now();
     ShadowMap* shadowMap = nullptr;
     if (shadows) {
-        const glm::vec3 direction = glm::normalize(scene.key.position);
-        const glm::vec3 up = std::abs(direction.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-        const glm::mat4 lightView = glm::lookAt(glm::vec3(0), -direction, up);
+        const glm::vec3 up = std::abs(keyDirection.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+        const glm::mat4 lightView = glm::lookAt(glm::vec3(0), -keyDirection, up);
         glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
         for (const DrawItem& item : items) {
             const Bounds3D& b = item.node->mesh->bounds();
